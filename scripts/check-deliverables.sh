@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Static checks of the Windows deliverables, for both targets: the machine
+# type, the exact export table, and imports limited to system DLLs (plus
+# fetchwell.dll for Findwell, which loads it at run time anyway).
+# Also checks that libfetchwell.so exports exactly fetchwell's names.
+set -uo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+
+declare -A EXPORTS=(
+  [fetchwell.dll]="cancel_request create_request set_call_back set_cookie set_post_data set_user_data start_request"
+  [pickwell.dll]="pickwell select_dialog_with_upload_to"
+  [Findwell.dll]="close_search_dlg set_itemclick_callback show_search_dlg"
+  [Pictoscope.dll]="GetHandleVerifier HideMainDlg IsMainDlgShow SetNotifyUpdateCustomFaceFun ShowMainDlg closePictoscope onAddFace onGetPicData onSendImageCallback openPictoscope setAddFaceFun setGetPicDataFun setSendImageFun"
+  [ZenqoCapture.exe]=""
+  [ZenqoFixBrowser.exe]=""
+)
+SYSTEM_DLLS='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|ws2_32|crypt32|bcrypt|secur32|iphlpapi|wldap32|uxtheme|dwmapi|msimg32|winmm|version|imm32|msvcrt|normaliz|rpcrt4)\.dll$'
+
+check_target() {  # <dir> <expected objdump format>
+  local dir=$1 format=$2 f name
+  [ -d "$dir" ] || { bad "$dir missing"; return; }
+  for f in "$dir"/*.dll "$dir"/*.exe; do
+    [ -e "$f" ] || continue
+    name=$(basename "$f")
+    local dump; dump=$(x86_64-w64-mingw32-objdump -p "$f" 2>/dev/null)
+    grep -q "file format $format" <<<"$dump" || bad "$f is not $format"
+    local imports; imports=$(awk '/DLL Name:/{print tolower($3)}' <<<"$dump" | sort -u)
+    for dll in $imports; do
+      [[ $dll =~ $SYSTEM_DLLS ]] && continue
+      [ "$name" = Findwell.dll ] && [ "$dll" = fetchwell.dll ] && continue
+      bad "$f imports $dll"
+    done
+    if [[ -v "EXPORTS[$name]" ]] && [[ $name == *.dll ]]; then
+      local got; got=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1;next} on&&/^\t\[/{print $NF} on&&/^$/{on=0}' <<<"$dump" | sort | xargs)
+      [ "$got" = "${EXPORTS[$name]}" ] || bad "$f exports '$got', expected '${EXPORTS[$name]}'"
+    fi
+    echo "ok   $f"
+  done
+}
+
+check_target "$ROOT/build/win32/bin" pei-i386
+check_target "$ROOT/build/win64/bin" pei-x86-64
+
+so="$ROOT/build/native/libfetchwell.so"
+if [ -e "$so" ]; then
+  got=$(nm -D --defined-only "$so" | awk '$2=="T"{print $3}' | sort | xargs)
+  [ "$got" = "${EXPORTS[fetchwell.dll]}" ] || bad "$so exports '$got'"
+  echo "ok   $so"
+fi
+exit $fail
