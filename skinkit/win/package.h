@@ -1,0 +1,57 @@
+#pragma once
+// A skin package: the files of one skin (layouts and images), read from a
+// zip in memory, a zip file, a "ZIPRES" module resource or a folder. Decoded
+// images are cached per package. Thread-safe.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Gdiplus {
+class Image;
+}
+
+namespace skinkit {
+
+struct ImageInfo {
+  Gdiplus::Image* image = nullptr;  // owned by the package cache
+  int width = 0, height = 0;        // pixels of the file
+  bool doubleSize = false;          // a "_2x"/"@2x" variant was loaded for a 200 % screen
+  bool hasAlpha = false;
+};
+
+class Package {
+ public:
+  ~Package();
+  static std::shared_ptr<Package> FromFolder(const std::wstring& folder);
+  static std::shared_ptr<Package> FromZipMemory(const void* data, size_t size);
+  static std::shared_ptr<Package> FromZipFile(const std::wstring& path);
+  static std::shared_ptr<Package> FromResource(HINSTANCE module, int id, const wchar_t* type = L"ZIPRES");
+
+  // Reads a file (name relative to the package root; '\\' and '/' both work).
+  bool ReadFile(const std::wstring& name, std::string& bytes) const;
+  bool HasFile(const std::wstring& name) const;
+  // Decoded image by name, preferring the double-size variant when scale >= 200
+  // ("a.png" -> "a_2x.png" or "a@2x.png"); a path outside the package that
+  // exists on disk is read from disk. Null when missing or undecodable.
+  const ImageInfo* GetImage(const std::wstring& name, int scalePercent);
+  // Frees every cached image (before GDI+ shuts down).
+  void ClearImageCache();
+  const std::wstring& Describe() const { return m_description; }
+
+ private:
+  Package() = default;
+  bool ReadRaw(const std::string& utf8Name, std::string& bytes) const;
+  std::wstring m_folder;   // folder mode when not empty
+  std::string m_zip;       // zip mode: the archive bytes
+  bool m_isZip = false;
+  std::wstring m_description;
+  mutable std::mutex m_mutex;
+  std::map<std::wstring, std::unique_ptr<ImageInfo>> m_images;
+  std::vector<void*> m_streams;  // IStreams backing the cached images
+};
+
+}  // namespace skinkit
