@@ -2,7 +2,7 @@
 
 #include "core/texts.h"
 
-namespace pickwell {
+namespace picker {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -179,27 +179,25 @@ std::wstring PublicTwin(const std::wstring& folder, const std::wstring& logonNam
 }
 
 std::wstring CurrentFolder(const FolderClues& clues) {
-  std::wstring folder;
-  // A box holding a quoted list turns the file path into folder + list; its
-  // backslashes (drive roots in the list) say nothing about the folder.
-  if (clues.filePath.find(L'"') == std::wstring::npos) {
-    const std::size_t slash = clues.filePath.rfind(L'\\');
-    if (slash != std::wstring::npos) folder = clues.filePath.substr(0, slash + 1);
-  }
-  if (folder.empty()) folder = clues.viewFolder;
-
   const bool onHomeOrNothing =
       clues.filePath.empty() || (!clues.home.empty() && SamePathText(clues.filePath, clues.home));
   if (onHomeOrNothing && !clues.home.empty() && !clues.viewFolder.empty() &&
+      !clues.desktopDir.empty() &&
       (SamePathText(clues.viewFolder + clues.logonName, clues.home) ||
-       SamePathText(TrimTrailingSeparators(clues.viewFolder), clues.home)) &&
-      !clues.desktopDir.empty()) {
+       SamePathText(TrimTrailingSeparators(clues.viewFolder), clues.home))) {
     return TrimTrailingSeparators(clues.desktopDir) + L"\\";
   }
-  if (folder.empty() && !clues.dialogFolder.empty()) {
-    folder = TrimTrailingSeparators(clues.dialogFolder) + L"\\";
+  // The folder the dialog shows, when it is a file-system folder. The folder
+  // part of the file path comes second: it follows whatever is typed into the
+  // box (a typed "sub\\x.txt" or a quoted "C:\\" would move it).
+  if (!TrimTrailingSeparators(clues.dialogFolder).empty()) {
+    return TrimTrailingSeparators(clues.dialogFolder) + L"\\";
   }
-  return folder;
+  if (clues.filePath.find(L'"') == std::wstring::npos) {
+    const std::size_t slash = clues.filePath.rfind(L'\\');
+    if (slash != std::wstring::npos) return clues.filePath.substr(0, slash + 1);
+  }
+  return clues.viewFolder;
 }
 
 SelectionText DescribeSingleItem(const std::wstring& path) {
@@ -233,4 +231,4 @@ SelectionText DescribeViewSelection(const std::vector<std::wstring>& itemPaths,
   return out;
 }
 
-}  // namespace pickwell
+}  // namespace picker

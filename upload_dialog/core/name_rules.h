@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pickwell {
+namespace picker {
 
 // Reading stops once this many quoted names are in and text remains.
 inline constexpr std::size_t kMaxQuotedNames = 1150;
@@ -88,7 +88,7 @@ std::wstring PublicTwin(const std::wstring& folder, const std::wstring& logonNam
 struct FolderClues {
   std::wstring filePath;      // the dialog's current file path
   std::wstring viewFolder;    // folder of the shell view's first item, up to its last backslash
-  std::wstring dialogFolder;  // the folder the dialog reports (no trailing backslash needed)
+  std::wstring dialogFolder;  // the folder the dialog reports, empty for virtual folders
   std::wstring home;          // HOMEDRIVE + HOMEPATH, or empty
   std::wstring logonName;
   std::wstring desktopDir;    // the user's desktop directory
@@ -112,4 +112,4 @@ SelectionText DescribeSingleItem(const std::wstring& path);
 SelectionText DescribeViewSelection(const std::vector<std::wstring>& itemPaths,
                                     const std::wstring& home);
 
-}  // namespace pickwell
+}  // namespace picker

@@ -1,6 +1,6 @@
 #include "core/result_rules.h"
 
-namespace pickwell {
+namespace picker {
 
 std::wstring InitialFolder(const std::wstring& remembered, const std::wstring& desktopDir,
                            const PathTest& isFolder, const PathTest& isFixedDrive) {
@@ -51,4 +51,4 @@ int AppendResult(wchar_t* buffer, int bufferLength, const std::vector<std::wstri
   return kResultOk;
 }
 
-}  // namespace pickwell
+}  // namespace picker

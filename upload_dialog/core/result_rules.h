@@ -9,7 +9,7 @@
 
 #include "core/name_rules.h"
 
-namespace pickwell {
+namespace picker {
 
 // More paths than this are refused as a whole.
 inline constexpr std::size_t kMaxResultPaths = 2000;
@@ -42,4 +42,4 @@ inline constexpr int kResultFailed = -1;
 // An unusable buffer (see IsUsableBuffer) is left untouched: kResultFailed.
 int AppendResult(wchar_t* buffer, int bufferLength, const std::vector<std::wstring>& paths);
 
-}  // namespace pickwell
+}  // namespace picker

@@ -1,7 +1,7 @@
 // The user-visible texts and the debug lines of pickwell, in one place.
 #pragma once
 
-namespace pickwell {
+namespace picker {
 
 inline constexpr wchar_t kDialogTitle[] = L"选择要上传的文件/文件夹";
 inline constexpr wchar_t kFilterName[] = L"所有文件/文件夹(*.*)";
@@ -31,4 +31,4 @@ inline constexpr wchar_t kDebugDialogFailedPrefix[] =
     L"Upload DEBUG Call DLL select_dialog_with_upload_to GetOpenFileNameW failed code:";
 inline constexpr wchar_t kDebugHookPrefix[] = L"Upload DEBUG Call FolderHookProc ";
 
-}  // namespace pickwell
+}  // namespace picker

@@ -10,7 +10,7 @@
 #include "core/result_rules.h"
 #include "core/texts.h"
 
-namespace pickwell {
+namespace picker {
 namespace {
 
 using Names = std::vector<std::wstring>;
@@ -221,7 +221,7 @@ TEST(PublicTwin, ReplacesTheLogonNameComponent) {
   for (const Row& row : rows) EXPECT_EQ(PublicTwin(row.folder, row.logon), row.twin) << row.folder.size();
 }
 
-TEST(CurrentFolder, PrefersTheFilePathThenTheViewThenTheDesktop) {
+TEST(CurrentFolder, DesktopThenDialogFolderThenFilePathThenView) {
   struct Row {
     const char* name;
     FolderClues clues;
@@ -230,19 +230,19 @@ TEST(CurrentFolder, PrefersTheFilePathThenTheViewThenTheDesktop) {
   const std::wstring home = L"C:\\Users\\bob";
   const std::wstring desktop = L"C:\\Users\\bob\\Desktop";
   const Row rows[] = {
-      {"folder part of the file path", {L"D:\\work\\a.txt", L"E:\\x\\", L"F:\\", home, L"bob", desktop},
+      {"dialog folder first", {L"D:\\work\\sub\\a.txt", L"E:\\x\\", L"D:\\work", home, L"bob", desktop},
        L"D:\\work\\"},
-      {"view folder when the file path has no folder", {L"", L"E:\\x\\", L"F:\\y", home, L"bob", desktop},
-       L"E:\\x\\"},
+      {"drive root as dialog folder", {L"", L"", L"D:\\", home, L"bob", desktop}, L"D:\\"},
+      {"folder part of the file path", {L"D:\\work\\a.txt", L"E:\\x\\", L"", home, L"bob", desktop},
+       L"D:\\work\\"},
       {"quoted list in the file path is no folder",
-       {L"D:\\work\\\"a\" \"C:\\\" ", L"D:\\work\\", L"", home, L"bob", desktop}, L"D:\\work\\"},
-      {"desktop: view folder + logon name is home", {L"", L"C:\\Users\\", L"", home, L"bob", desktop},
+       {L"D:\\work\\\"a\" \"C:\\\" ", L"E:\\x\\", L"", home, L"bob", desktop}, L"E:\\x\\"},
+      {"view folder", {L"", L"E:\\x\\", L"", home, L"bob", desktop}, L"E:\\x\\"},
+      {"desktop: view folder + logon name is home", {L"", L"C:\\Users\\", L"C:\\Users", home, L"bob", desktop},
        desktop + L"\\"},
       {"desktop: view folder is home", {home, L"C:\\Users\\bob\\", L"", home, L"bob", desktop},
        desktop + L"\\"},
-      {"home folder elsewhere is no desktop", {L"", L"C:\\Users\\", L"", L"", L"bob", desktop},
-       L"C:\\Users\\"},
-      {"dialog folder as the last resort", {L"", L"", L"F:\\y", home, L"bob", desktop}, L"F:\\y\\"},
+      {"no home folder: no desktop", {L"", L"C:\\Users\\", L"", L"", L"bob", desktop}, L"C:\\Users\\"},
       {"nothing known", {L"", L"", L"", home, L"bob", desktop}, L""},
   };
   for (const Row& row : rows) {
@@ -367,4 +367,4 @@ TEST(AppendResult, RefusesMoreThan2000PathsAndUnusableBuffers) {
 }
 
 }  // namespace
-}  // namespace pickwell
+}  // namespace picker

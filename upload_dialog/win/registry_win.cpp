@@ -1,0 +1,44 @@
+#include "win/registry_win.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "core/result_rules.h"
+#include "core/texts.h"
+
+namespace picker {
+
+std::wstring ReadRememberedLocation() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kLastOpenPathKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return {};
+  }
+  // The value is stored without its NUL, so the zero-filled buffer is offered
+  // one character short: whatever is read stays terminated. A longer value is
+  // refused rather than cut into a different, shorter path.
+  std::vector<wchar_t> text(kRememberedBytes / sizeof(wchar_t), L'\0');
+  DWORD type = 0;
+  DWORD bytes = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));
+  const LSTATUS status = RegQueryValueExW(key, kLastOpenPathValue, nullptr, &type,
+                                          reinterpret_cast<BYTE*>(text.data()), &bytes);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return {};
+  const std::size_t chars = bytes / sizeof(wchar_t);
+  return std::wstring(text.data(), wcsnlen(text.data(), chars));
+}
+
+void WriteRememberedLocation(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kLastOpenPathKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  // Written without the terminating NUL (byte count = 2 x characters): that is
+  // the stored form existing readers of this value know.
+  (void)RegSetValueExW(key, kLastOpenPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>(path.size() * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+}  // namespace picker
