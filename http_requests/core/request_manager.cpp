@@ -1,0 +1,290 @@
+#include "core/request_manager.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/socket_wait.h"
+#include "core/transfer_rules.h"
+
+namespace fetchwell {
+
+namespace {
+
+std::int64_t NowSeconds() {
+  // A steady clock: setting the wall clock must not end or prolong transfers.
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Makes the easy handle for a request; nullptr when libcurl cannot.
+CURL* SetUpTransfer(const Request& request, curl_write_callback write_function) {
+  CURL* easy = curl_easy_init();
+  if (!easy) return nullptr;
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  // https keeps libcurl's default checks of the peer's certificate and host
+  // name: an answer from an unverified peer is reported as libcurl's error.
+  if (!request.cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookie.c_str());
+  if (!request.post_body.empty()) {
+    // No length is given, so libcurl sends the body up to its first NUL. The
+    // copying variant keeps the transfer independent of the record's string.
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.post_body.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_function);
+  // The write function finds its request through the transfer map.
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, easy);
+  return easy;
+}
+
+}  // namespace
+
+RequestManager& RequestManager::Instance() {
+  // Made once even when the first calls race; deliberately never destroyed.
+  static RequestManager* const manager = new RequestManager();
+  return *manager;
+}
+
+RequestManager::RequestManager() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+// created --start--> start requested --pick up--> transferring
+//   --ended--> succeeded (code 0) | failed (any other code), then freed;
+// any --cancel--> cancelled; the sweep ends a silent transfer as failed.
+void RequestManager::Transition(Request& request, RequestEvent event, int code) {
+  request.state = NextState(request.state, event, code);
+  if (event == RequestEvent::kTransferEnded) {
+    request.result_code = code;
+  } else if (event == RequestEvent::kSwept) {
+    request.result_code = kInactivityCode;
+  }
+}
+
+void RequestManager::EnsureWorkerLocked() {
+  if (worker_started_) return;
+  std::thread(&RequestManager::WorkerMain, this).detach();
+  worker_started_ = true;
+}
+
+int RequestManager::Create(std::string url) {
+  // The 1 MiB response buffer is reserved here, outside the lock.
+  auto request = std::make_unique<Request>(std::move(url), NowSeconds());
+  std::lock_guard<std::mutex> lock(mutex_);
+  EnsureWorkerLocked();
+  const int id = ++last_id_;
+  request->id = id;
+  requests_.emplace(id, std::move(request));
+  return id;
+}
+
+template <typename Fn>
+bool RequestManager::Change(int id, Fn change) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = requests_.find(id);
+  if (it == requests_.end()) return false;
+  change(*it->second);
+  return true;
+}
+
+bool RequestManager::Start(int id) {
+  const bool live = Change(id, [this](Request& r) {
+    EnsureWorkerLocked();  // in case starting it failed at create time
+    Transition(r, RequestEvent::kStart);
+  });
+  if (live) wake_.Set();
+  return live;
+}
+
+bool RequestManager::Cancel(int id) {
+  // The worker is not woken: a transferring request ends at its next chunk.
+  return Change(id, [](Request& r) { Transition(r, RequestEvent::kCancel); });
+}
+
+bool RequestManager::SetPostData(int id, std::string body) {
+  return Change(id, [&body](Request& r) { r.post_body = std::move(body); });
+}
+
+bool RequestManager::SetCookie(int id, std::string cookie) {
+  return Change(id, [&cookie](Request& r) { r.cookie = std::move(cookie); });
+}
+
+bool RequestManager::SetUserData(int id, int user_data) {
+  return Change(id, [user_data](Request& r) { r.user_data = user_data; });
+}
+
+bool RequestManager::SetCallback(int id, RequestCallback callback) {
+  return Change(id, [callback](Request& r) { r.callback = callback; });
+}
+
+// ---- Worker thread -----------------------------------------------------------
+
+void RequestManager::WorkerMain() {
+  for (;;) {
+    try {
+      wake_.WaitAndReset();
+      if (!multi_) multi_ = curl_multi_init();
+      PickUpStartedRequests();
+      RunBatch();
+    } catch (...) {
+      // Out of memory somewhere: the worker lives on and tries again at the
+      // next start.
+    }
+  }
+}
+
+void RequestManager::PickUpStartedRequests() {
+  std::vector<Request*> unstartable;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : requests_) {
+      Request& request = *entry.second;
+      if (request.state != RequestState::kStartRequested || request.picked_up) continue;
+      request.picked_up = true;
+      CURL* easy = multi_ ? SetUpTransfer(request, &WriteFunction) : nullptr;
+      if (!easy) {
+        unstartable.push_back(&request);
+        continue;
+      }
+      transfers_[easy] = &request;
+      if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        transfers_.erase(easy);
+        curl_easy_cleanup(easy);
+        unstartable.push_back(&request);
+        continue;
+      }
+      Transition(request, RequestEvent::kPickUp);
+      request.last_activity = NowSeconds();
+    }
+  }
+  for (Request* request : unstartable) {
+    Report(*request, RequestEvent::kTransferEnded, CURLE_OUT_OF_MEMORY);
+    Release(nullptr, request);
+  }
+}
+
+void RequestManager::RunBatch() {
+  if (!multi_) return;
+  int running = Perform();
+  while (running != 0) {
+    // With no socket to wait on, or after a failed select, pause briefly
+    // instead of performing again at once, so the loop cannot spin a core.
+    if (WaitForSockets(multi_) != WaitOutcome::kActivity) PauseWithoutSockets(multi_);
+    running = Perform();
+    SweepInactive();
+  }
+}
+
+int RequestManager::Perform() {
+  int running = 0;
+  CURLMcode rc;
+  do {
+    rc = curl_multi_perform(multi_, &running);
+  } while (rc == CURLM_CALL_MULTI_PERFORM);
+  // Read the queue after every perform: a transfer that ends in the very
+  // first perform of a batch is reported now, not when some later batch runs.
+  ReadMessages();
+  if (rc != CURLM_OK) return static_cast<int>(transfers_.size());
+  return running;
+}
+
+void RequestManager::ReadMessages() {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg == CURLMSG_DONE) Complete(message->easy_handle, message->data.result);
+  }
+}
+
+void RequestManager::Complete(CURL* easy, CURLcode result) {
+  auto it = transfers_.find(easy);
+  if (it == transfers_.end()) return;
+  Request* request = it->second;
+  int code = static_cast<int>(result);
+  if (result == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    code = ResultCodeFor(static_cast<int>(status));
+  }
+  Report(*request, RequestEvent::kTransferEnded, code);
+  Release(easy, request);
+}
+
+void RequestManager::SweepInactive() {
+  const std::int64_t now = NowSeconds();
+  for (auto& entry : transfers_) {
+    if (!IsInactive(entry.second->last_activity, now)) continue;
+    CURL* easy = entry.first;
+    Request* request = entry.second;
+    Report(*request, RequestEvent::kSwept, kInactivityCode);
+    Release(easy, request);
+    return;  // one per sweep; the map changed under the loop
+  }
+}
+
+void RequestManager::Report(Request& request, RequestEvent event, int code) {
+  RequestCallback callback = nullptr;
+  int user_data = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool cancelled = request.state == RequestState::kCancelled;
+    Transition(request, event, code);
+    // A cancelled request hears nothing when its transfer ends; the sweep
+    // reports whatever the state.
+    if (!cancelled || event == RequestEvent::kSwept) {
+      callback = request.callback;
+      user_data = request.user_data;
+    }
+  }
+  if (!callback) return;
+  const bool swept = event == RequestEvent::kSwept;
+  const char* data = swept ? nullptr : request.response.Terminated();
+  const int size = swept ? 0 : static_cast<int>(request.response.size());
+  try {
+    // No lock is held: the callback may call the exports.
+    callback(request.id, request.result_code, data, size, user_data);
+  } catch (...) {
+    // A callback must not throw; if one does, the worker carries on.
+  }
+}
+
+void RequestManager::Release(CURL* easy, Request* request) {
+  std::unique_ptr<Request> owned;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = requests_.find(request->id);
+    if (it != requests_.end() && it->second.get() == request) {
+      owned = std::move(it->second);
+      requests_.erase(it);
+    }
+  }
+  if (easy) {
+    transfers_.erase(easy);
+    curl_multi_remove_handle(multi_, easy);
+    curl_easy_cleanup(easy);
+  }
+  // The record is freed here, outside the lock.
+}
+
+size_t RequestManager::WriteFunction(char* chunk, size_t size, size_t count, void* easy) {
+  try {
+    return Instance().OnData(static_cast<CURL*>(easy), chunk, size * count);
+  } catch (...) {
+    return 0;  // aborts the transfer with libcurl's write error
+  }
+}
+
+size_t RequestManager::OnData(CURL* easy, const char* chunk, size_t length) {
+  auto it = transfers_.find(easy);
+  if (it == transfers_.end()) return 0;
+  Request& request = *it->second;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (request.state == RequestState::kCancelled) return 0;  // aborts the transfer
+  }
+  request.last_activity = NowSeconds();
+  if (!request.response.Append(chunk, length)) return 0;  // reported as CURLE_WRITE_ERROR
+  return length;
+}
+
+}  // namespace fetchwell

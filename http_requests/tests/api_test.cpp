@@ -1,0 +1,352 @@
+// fetchwell through its seven exports, against the loopback test server.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include "fetchwell.h"
+#include "test_support.h"
+
+using namespace fwtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kLimit = 30s;  // generous bound on one loopback transfer
+
+// Made before any test runs, so these are the first two requests the
+// process ever creates.
+class FirstRequests : public ::testing::Environment {
+ public:
+  static int first;
+  static int second;
+  void SetUp() override {
+    first = Fetch(Url("/status/200"), 1);
+    second = Fetch(Url("/status/200"), 2);
+  }
+};
+int FirstRequests::first = 0;
+int FirstRequests::second = 0;
+::testing::Environment* const kFirstRequests = ::testing::AddGlobalTestEnvironment(new FirstRequests);
+
+// The six exports that take an id, each called with harmless arguments.
+struct IdExport {
+  const char* name;
+  std::function<int(int)> call;
+};
+const std::vector<IdExport>& IdExports() {
+  static const std::vector<IdExport> exports = {
+      {"start_request", [](int id) { return start_request(id); }},
+      {"cancel_request", [](int id) { return cancel_request(id); }},
+      {"set_post_data", [](int id) { return set_post_data(id, "a=1", 3); }},
+      {"set_cookie", [](int id) { return set_cookie(id, "c=1", 3); }},
+      {"set_user_data", [](int id) { return set_user_data(id, 7); }},
+      {"set_call_back", [](int id) { return set_call_back(id, &Record); }},
+  };
+  return exports;
+}
+
+// True once the request's record is freed (the exports no longer know it).
+bool Freed(int id) { return set_user_data(id, 0) == 1; }
+
+// The server's big bodies: byte i is ((i % 251) + (i >> 16)) & 0xFF.
+std::string Pattern(size_t size) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>(((i % 251) + (i >> 16)) & 0xFF);
+  return out;
+}
+
+}  // namespace
+
+TEST(Ids, CountFromOneAndEndedIdsAreForgotten) {
+  EXPECT_EQ(FirstRequests::first, 1);
+  EXPECT_EQ(FirstRequests::second, 2);
+  for (int id : {1, 2}) {
+    auto outcome = WaitFor(id, kLimit);
+    ASSERT_TRUE(outcome) << "no callback for request " << id;
+    EXPECT_EQ(outcome->code, 0);
+    EXPECT_EQ(outcome->user_data, id);
+    ASSERT_TRUE(WaitUntil([id] { return Freed(id); }, 5s)) << "request " << id << " never freed";
+  }
+  // Ended ids, and ids that never named a request, are unknown to every export.
+  for (int id : {1, 2, 0, -1, 1000000}) {
+    for (const IdExport& e : IdExports()) EXPECT_EQ(e.call(id), 1) << e.name << "(" << id << ")";
+  }
+  // Ids go on counting; a created request that is never started stays live.
+  const int a = Create(Url("/status/200"));
+  const int b = Create(Url("/status/200"));
+  EXPECT_GT(a, 2);
+  EXPECT_EQ(b, a + 1);
+  for (const IdExport& e : IdExports()) {
+    if (std::string(e.name) != "start_request") {
+      EXPECT_EQ(e.call(a), 0) << e.name;
+    }
+  }
+  EXPECT_EQ(CallsFor(a), 0);
+  EXPECT_EQ(CallsFor(b), 0);
+}
+
+TEST(Exports, BindByTheirPlainNames) {
+  const char* names[] = {"create_request", "start_request", "cancel_request", "set_post_data",
+                         "set_cookie",     "set_user_data", "set_call_back"};
+#if defined(_WIN32)
+  HMODULE library = GetModuleHandleW(L"fetchwell.dll");
+  ASSERT_NE(library, nullptr);
+  for (const char* name : names) EXPECT_NE(GetProcAddress(library, name), nullptr) << name;
+#else
+  for (const char* name : names) EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
+#endif
+}
+
+// Requests started together run as one batch; each reports its own outcome.
+TEST(Outcome, CodesAndBodies) {
+  struct Case {
+    const char* name;
+    std::string url;
+    int code;
+    std::optional<std::string> body;  // nullopt: not checked
+  };
+  const std::vector<Case> cases = {
+      {"200 is success", Url("/status/200"), 0, "status 200 body"},
+      {"206 is success", Url("/status/206"), 0, "status 206 body"},
+      {"404 with its page", Url("/status/404"), 404, "status 404 body"},
+      {"500 with its page", Url("/status/500"), 500, "status 500 body"},
+      {"five redirects are followed", Url("/redirect/5"), 0, "landed"},
+      {"six redirects are too many", Url("/redirect/6"), CURLE_TOO_MANY_REDIRECTS, std::nullopt},
+      {"301 without Location, with its body", Url("/moved-nowhere"), 301, "moved without a location"},
+      {"empty body", Url("/big/0"), 0, ""},
+      {"unknown scheme", "nope://127.0.0.1/", CURLE_UNSUPPORTED_PROTOCOL, ""},
+      {"connection refused", "http://127.0.0.1:1/", CURLE_COULDNT_CONNECT, ""},
+      {"untrusted certificate", HttpsUrl("/status/200"), CURLE_PEER_FAILED_VERIFICATION, ""},
+  };
+  std::vector<int> ids;
+  for (size_t i = 0; i < cases.size(); ++i) ids.push_back(Fetch(cases[i].url, 100 + static_cast<int>(i)));
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto outcome = WaitFor(ids[i], kLimit);
+    ASSERT_TRUE(outcome) << "no callback";
+    EXPECT_EQ(outcome->code, cases[i].code);
+    if (cases[i].body) {
+      EXPECT_EQ(outcome->body, *cases[i].body);
+    }
+    EXPECT_FALSE(outcome->null_data);
+    EXPECT_TRUE(outcome->nul_terminated);
+    EXPECT_EQ(outcome->size, static_cast<int>(outcome->body.size()));
+    EXPECT_EQ(outcome->user_data, 100 + static_cast<int>(i));
+    EXPECT_NE(outcome->thread, std::this_thread::get_id());
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(WaitUntil([&] { return Freed(ids[i]); }, 5s)) << cases[i].name;
+    EXPECT_EQ(CallsFor(ids[i]), 1) << cases[i].name;
+  }
+}
+
+// A transfer that fails in the batch's very first perform, alone, is still
+// reported (not left until some later batch reads libcurl's messages).
+TEST(Outcome, FailuresOfALoneTransferAreReported) {
+  struct Case {
+    const char* name;
+    std::string url;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"unknown scheme", "nope://127.0.0.1/", CURLE_UNSUPPORTED_PROTOCOL},
+      {"connection refused", "http://127.0.0.1:1/", CURLE_COULDNT_CONNECT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int id = Fetch(c.url);
+    auto outcome = WaitFor(id, 20s);  // far below the 60 s sweep
+    ASSERT_TRUE(outcome) << "no callback";
+    EXPECT_EQ(outcome->code, c.code);
+    EXPECT_EQ(outcome->size, 0);
+  }
+}
+
+TEST(Body, BodiesArriveWholeWhateverTheirSize) {
+  const size_t kMiB = 1024 * 1024;
+  const std::vector<size_t> sizes = {1, kMiB - 1, kMiB, kMiB + 1, 3 * kMiB + kMiB / 2};
+  for (size_t size : sizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    const int id = Fetch(Url("/big/" + std::to_string(size)));
+    auto outcome = WaitFor(id, kLimit);
+    ASSERT_TRUE(outcome) << "no callback";
+    EXPECT_EQ(outcome->code, 0);
+    ASSERT_EQ(outcome->size, static_cast<int>(size));
+    EXPECT_TRUE(outcome->nul_terminated);
+    EXPECT_TRUE(outcome->body == Pattern(size)) << "body differs from what the server sent";
+  }
+}
+
+TEST(Send, CookieAndPostBodyReachTheServer) {
+  struct Case {
+    const char* name;
+    std::string cookie;  // bytes handed to set_cookie ("" : not called)
+    std::string post;    // bytes handed to set_post_data ("" : not called)
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain GET", "", "", "method=GET\ncookie=\nbody="},
+      {"cookie", "sid=abc; uid=42", "", "method=GET\ncookie=sid=abc; uid=42\nbody="},
+      {"post body", "", "q=1&r=2", "method=POST\ncookie=\nbody=q=1&r=2"},
+      {"cookie and post body", "sid=x", "a=b", "method=POST\ncookie=sid=x\nbody=a=b"},
+      {"post body up to its first NUL", "", std::string("abc\0def", 7), "method=POST\ncookie=\nbody=abc"},
+      {"utf-8 post body", "", "q=\xe6\x90\x9c\xe7\xb4\xa2", "method=POST\ncookie=\nbody=q=\xe6\x90\x9c\xe7\xb4\xa2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int id = Create(Url("/echo"));
+    if (!c.cookie.empty()) {
+      EXPECT_EQ(set_cookie(id, c.cookie.data(), static_cast<int>(c.cookie.size())), 0);
+    }
+    if (!c.post.empty()) {
+      EXPECT_EQ(set_post_data(id, c.post.data(), static_cast<int>(c.post.size())), 0);
+    }
+    set_call_back(id, &Record);
+    start_request(id);
+    auto outcome = WaitFor(id, kLimit);
+    ASSERT_TRUE(outcome) << "no callback";
+    EXPECT_EQ(outcome->code, 0);
+    EXPECT_EQ(outcome->body, c.expected);
+  }
+  // Only length bytes are copied, and only while the export runs.
+  std::string cookie = "sid=abcdef";
+  const int id = Create(Url("/echo"));
+  set_cookie(id, cookie.data(), 6);
+  cookie.assign("changed!!!");
+  set_call_back(id, &Record);
+  start_request(id);
+  auto outcome = WaitFor(id, kLimit);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->body, "method=GET\ncookie=sid=ab\nbody=");
+}
+
+// A request started while a batch runs waits until that batch has ended.
+TEST(Batch, RequestStartedDuringABatchRunsAfterIt) {
+  const std::string tag = UniqueTag("batch");
+  const int slow = Fetch(Url("/slow/1500?tag=" + tag));
+  ASSERT_TRUE(WaitUntil([&] { return HitsFor(tag) == 1; }, 10s)) << "slow request never reached the server";
+  const int quick = Fetch(Url("/status/200"));
+  auto slow_outcome = WaitFor(slow, kLimit);
+  auto quick_outcome = WaitFor(quick, kLimit);
+  ASSERT_TRUE(slow_outcome && quick_outcome);
+  EXPECT_EQ(slow_outcome->code, 0);
+  EXPECT_EQ(quick_outcome->code, 0);
+  EXPECT_LT(slow_outcome->sequence, quick_outcome->sequence);
+}
+
+TEST(Cancel, BeforePickUpThenStartAgainTransfersNormally) {
+  const std::string busy_tag = UniqueTag("busy");
+  const std::string tag = UniqueTag("cancelled");
+  // Keep the worker busy so the second request cannot be picked up yet.
+  const int busy = Fetch(Url("/slow/1000?tag=" + busy_tag));
+  ASSERT_TRUE(WaitUntil([&] { return HitsFor(busy_tag) == 1; }, 10s));
+  const int id = Fetch(Url("/echo?tag=" + tag), 42);
+  EXPECT_EQ(cancel_request(id), 0);
+  ASSERT_TRUE(WaitFor(busy, kLimit));
+  std::this_thread::sleep_for(500ms);  // the worker has looked at the map again by now
+
+  EXPECT_EQ(HitsFor(tag), 0) << "a cancelled request was transferred";
+  EXPECT_EQ(CallsFor(id), 0);
+  EXPECT_EQ(set_user_data(id, 43), 0) << "a cancelled, never transferred request stays live";
+
+  EXPECT_EQ(start_request(id), 0);
+  auto outcome = WaitFor(id, kLimit);
+  ASSERT_TRUE(outcome) << "no callback after starting again";
+  EXPECT_EQ(outcome->code, 0);
+  EXPECT_EQ(outcome->user_data, 43);
+  EXPECT_EQ(HitsFor(tag), 1);
+}
+
+TEST(Cancel, DuringTransferEndsWithoutCallback) {
+  const std::string tag = UniqueTag("drip");
+  const int id = Fetch(Url("/drip?tag=" + tag));  // 10 s of data, a chunk every 100 ms
+  ASSERT_TRUE(WaitUntil([&] { return HitsFor(tag) == 1; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(cancel_request(id), 0);
+  // The next chunk aborts the transfer and frees the request.
+  EXPECT_TRUE(WaitUntil([id] { return Freed(id); }, 5s)) << "cancelled transfer still running";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(CallsFor(id), 0);
+}
+
+TEST(Lifecycle, RequestWithoutCallbackRunsAndIsFreed) {
+  const std::string tag = UniqueTag("silent");
+  const int id = Create(Url("/status/200?tag=" + tag));
+  EXPECT_EQ(start_request(id), 0);
+  EXPECT_TRUE(WaitUntil([&] { return HitsFor(tag) == 1; }, 10s));
+  EXPECT_TRUE(WaitUntil([id] { return Freed(id); }, 10s));
+}
+
+TEST(Lifecycle, StartingATransferringRequestAgainChangesNothing) {
+  const std::string tag = UniqueTag("restart");
+  const int id = Fetch(Url("/slow/800?tag=" + tag));
+  ASSERT_TRUE(WaitUntil([&] { return HitsFor(tag) == 1; }, 10s));
+  EXPECT_EQ(start_request(id), 0);
+  auto outcome = WaitFor(id, kLimit);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->code, 0);
+  EXPECT_TRUE(WaitUntil([id] { return Freed(id); }, 5s));
+  // A second batch would run now if the request had been picked up twice.
+  const int probe = Fetch(Url("/status/200"));
+  ASSERT_TRUE(WaitFor(probe, kLimit));
+  EXPECT_EQ(HitsFor(tag), 1);
+  EXPECT_EQ(CallsFor(id), 1);
+}
+
+namespace {
+int g_inner_id = 0;
+int g_own_id_answer = -1;
+
+// A callback that drives fetchwell from the worker thread, as a caller that
+// chains requests would.
+void FETCHWELL_CALL ChainNext(int id, int code, const char* data, int size, int user_data) {
+  g_own_id_answer = set_user_data(id, 5);  // still live while its callback runs
+  const std::string url = Url("/echo");
+  const int next = create_request(url.data(), static_cast<int>(url.size()));
+  set_cookie(next, "chained=1", 9);
+  set_user_data(next, 77);
+  set_call_back(next, &Record);
+  cancel_request(999999);
+  start_request(next);
+  g_inner_id = next;
+  Record(id, code, data, size, user_data);
+}
+}  // namespace
+
+TEST(Callback, MayCallTheExports) {
+  const int id = Create(Url("/status/200"));
+  set_call_back(id, &ChainNext);
+  start_request(id);
+  ASSERT_TRUE(WaitFor(id, kLimit));
+  EXPECT_EQ(g_own_id_answer, 0);
+  ASSERT_GT(g_inner_id, id);
+  auto outcome = WaitFor(g_inner_id, kLimit);
+  ASSERT_TRUE(outcome) << "request started from a callback never completed";
+  EXPECT_EQ(outcome->code, 0);
+  EXPECT_EQ(outcome->user_data, 77);
+  EXPECT_EQ(outcome->body, "method=GET\ncookie=chained=1\nbody=");
+}
+
+TEST(BadInput, NullAndNegativeArgumentsAreHarmless) {
+  const int id = create_request(nullptr, 10);  // an empty URL
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(set_post_data(id, nullptr, 5), 0);
+  EXPECT_EQ(set_cookie(id, "x", -3), 0);
+  EXPECT_EQ(set_call_back(id, nullptr), 0);
+  EXPECT_EQ(set_call_back(id, &Record), 0);
+  EXPECT_EQ(start_request(id), 0);
+  auto outcome = WaitFor(id, kLimit);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->code, CURLE_URL_MALFORMAT);
+}

@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""Loopback HTTP and HTTPS server for the fetchwell tests and benchmarks.
+
+  test_server.py start --port P --state-dir D   start in the background, wait until it listens
+  test_server.py stop --state-dir D             stop the server started with that state dir
+  test_server.py serve --port P --state-dir D   run in the foreground
+
+One port serves both plain HTTP and HTTPS: a connection whose first byte is a
+TLS handshake record is wrapped with a self-signed certificate made with
+openssl at start-up, so no client trusts it.
+
+Endpoints (any request may carry ?tag=NAME, which counts a hit for NAME):
+  /status/<code>        that status with the body "status <code> body"
+  /redirect/<n>         302 to /redirect/<n-1>; /redirect/0 answers 200 "landed"
+  /moved-nowhere        301 without a Location header, body "moved without a location"
+  /echo                 GET or POST: "method=<m>\\ncookie=<Cookie header>\\nbody=<body>"
+  /big/<size>           200 with <size> bytes of pattern_byte(i), sent in 64 KiB pieces
+  /drip                 200, 1 KiB every 100 ms for 10 s
+  /stall                200 promising 1000 bytes, sends 10, then stays silent for 90 s
+  /slow/<ms>            waits <ms> ms, then 200 "slow done"
+  /hits?tag=NAME        the number of hits NAME has had, as decimal text
+"""
+import argparse
+import http.server
+import os
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+HITS = {}
+HITS_LOCK = threading.Lock()
+
+
+def pattern_bytes(size):
+    """Byte i is ((i % 251) + (i >> 16)) & 0xFF: no period of 64 KiB or 1 MiB,
+    so a lost, doubled or misplaced piece shows."""
+    cycle = bytes(range(251)) * (65536 // 251 + 2)
+    out = bytearray()
+    block = 0
+    while len(out) < size:
+        start = (block * 65536) % 251
+        piece = cycle[start:start + 65536]
+        table = bytes(((j + block) & 0xFF) for j in range(256))
+        out += piece.translate(table)
+        block += 1
+    return bytes(out[:size])
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"  # keep-alive, as a real web service
+
+    def setup(self):
+        super().setup()
+        try:
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        except OSError:
+            pass
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def reply(self, status, body, headers=()):
+        lines = ["HTTP/1.1 %d %s" % (status, self.responses.get(status, ("",))[0])]
+        lines.append("Content-Length: %d" % len(body))
+        lines.append("Content-Type: text/plain")
+        lines.extend("%s: %s" % h for h in headers)
+        head = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+        self.wfile.write(head + body)  # one write: no small-packet delays
+
+    def send_head(self, status, length):
+        head = "HTTP/1.1 %d OK\r\nContent-Length: %d\r\nContent-Type: application/octet-stream\r\n\r\n" % (
+            status, length)
+        self.wfile.write(head.encode("latin-1"))
+
+    def do_GET(self):
+        self.route(b"")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.route(self.rfile.read(length) if length else b"")
+
+    def route(self, body):
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query)
+        parts = [p for p in url.path.split("/") if p]
+        tag = query.get("tag", [None])[0]
+        if tag and parts[:1] != ["hits"]:
+            with HITS_LOCK:
+                HITS[tag] = HITS.get(tag, 0) + 1
+        try:
+            self.dispatch(parts, query, body)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            self.close_connection = True
+
+    def dispatch(self, parts, query, body):
+        name = parts[0] if parts else ""
+        arg = parts[1] if len(parts) > 1 else ""
+        if name == "status":
+            code = int(arg)
+            self.reply(code, b"status %d body" % code)
+        elif name == "redirect":
+            n = int(arg)
+            if n <= 0:
+                self.reply(200, b"landed")
+            else:
+                self.reply(302, b"redirecting", [("Location", "/redirect/%d" % (n - 1))])
+        elif name == "moved-nowhere":
+            self.reply(301, b"moved without a location")
+        elif name == "echo":
+            cookie = (self.headers.get("Cookie") or "").encode("latin-1")
+            self.reply(200, b"method=" + self.command.encode() + b"\ncookie=" + cookie + b"\nbody=" + body)
+        elif name == "big":
+            size = int(arg)
+            data = self.server.pattern(size)
+            self.send_head(200, size)
+            for offset in range(0, size, 65536):
+                self.wfile.write(data[offset:offset + 65536])
+        elif name == "drip":
+            self.send_head(200, 100 * 1024)
+            for _ in range(100):
+                self.wfile.write(b"d" * 1024)
+                time.sleep(0.1)
+        elif name == "stall":
+            self.send_head(200, 1000)
+            self.wfile.write(b"s" * 10)
+            time.sleep(90)
+            self.close_connection = True
+        elif name == "slow":
+            time.sleep(int(arg) / 1000.0)
+            self.reply(200, b"slow done")
+        elif name == "hits":
+            with HITS_LOCK:
+                count = HITS.get(query.get("tag", [""])[0], 0)
+            self.reply(200, str(count).encode())
+        else:
+            self.reply(404, b"no such endpoint")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 512  # the benchmarks open hundreds of connections at once
+    tls_context = None
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self._patterns = {}
+        self._patterns_lock = threading.Lock()
+
+    def pattern(self, size):
+        with self._patterns_lock:
+            if size not in self._patterns:
+                self._patterns[size] = pattern_bytes(size)
+            return self._patterns[size]
+
+    def finish_request(self, request, client_address):
+        wrapped = None
+        if self.tls_context is not None:
+            try:
+                request.settimeout(10)
+                first = request.recv(1, socket.MSG_PEEK)
+                request.settimeout(None)
+            except OSError:
+                return
+            if first == b"\x16":  # a TLS handshake record
+                try:
+                    wrapped = self.tls_context.wrap_socket(request, server_side=True)
+                except (ssl.SSLError, OSError):
+                    return  # the client refused our certificate, as it should
+                request = wrapped
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            if wrapped is not None:
+                try:
+                    wrapped.close()
+                except OSError:
+                    pass
+
+
+def make_tls_context(state_dir):
+    cert = os.path.join(state_dir, "cert.pem")
+    key = os.path.join(state_dir, "key.pem")
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+         "-days", "2", "-subj", "/CN=localhost",
+         "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def serve(port, state_dir):
+    os.makedirs(state_dir, exist_ok=True)
+    server = Server(("127.0.0.1", port), Handler)
+    try:
+        server.tls_context = make_tls_context(state_dir)
+    except (OSError, subprocess.CalledProcessError) as error:
+        print("https disabled: %s" % error, file=sys.stderr, flush=True)
+    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
+    print("listening on 127.0.0.1:%d" % port, flush=True)
+    server.serve_forever(poll_interval=0.2)
+    server.server_close()
+
+
+def pid_file(state_dir):
+    return os.path.join(state_dir, "server.pid")
+
+
+def our_server(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return b"test_server.py" in f.read()
+    except OSError:
+        return False
+
+
+def stop(state_dir):
+    path = pid_file(state_dir)
+    try:
+        with open(path) as f:
+            pid = int(f.read().strip())
+    except (OSError, ValueError):
+        return 0
+    if our_server(pid):
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(50):
+            if not our_server(pid):
+                break
+            time.sleep(0.1)
+        else:
+            os.kill(pid, signal.SIGKILL)
+    os.remove(path)
+    return 0
+
+
+def start(port, state_dir):
+    os.makedirs(state_dir, exist_ok=True)
+    stop(state_dir)  # a server left over from an interrupted run
+    log = open(os.path.join(state_dir, "server.log"), "w")
+    child = subprocess.Popen(
+        [sys.executable, os.path.abspath(__file__), "serve", "--port", str(port), "--state-dir", state_dir],
+        stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+    with open(pid_file(state_dir), "w") as f:
+        f.write(str(child.pid))
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        if child.poll() is not None:
+            break
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                print("test server %d listening on 127.0.0.1:%d" % (child.pid, port))
+                return 0
+        except OSError:
+            time.sleep(0.1)
+    with open(os.path.join(state_dir, "server.log")) as f:
+        sys.stderr.write(f.read())
+    stop(state_dir)
+    print("test server did not start on port %d" % port, file=sys.stderr)
+    return 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command", choices=["start", "stop", "serve"])
+    parser.add_argument("--port", type=int, default=18601)
+    parser.add_argument("--state-dir", required=True)
+    args = parser.parse_args()
+    state_dir = os.path.abspath(args.state_dir)
+    if args.command == "start":
+        return start(args.port, state_dir)
+    if args.command == "stop":
+        return stop(state_dir)
+    serve(args.port, state_dir)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
