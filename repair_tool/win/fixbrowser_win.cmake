@@ -1,0 +1,20 @@
+# Windows side of the repair tool: the repairs (no skin kit), the window,
+# the program, and the tests that run under wine64.
+
+add_library(fixbrowser_repairs STATIC
+  win/registry_utils.cpp
+  win/repairs.cpp
+  win/wnd_shadow.cpp)
+target_include_directories(fixbrowser_repairs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(fixbrowser_repairs PUBLIC fixbrowser_core ole32 shell32 uuid gdi32 user32 advapi32)
+
+add_library(fixbrowser_ui STATIC win/main_frame.cpp)
+target_link_libraries(fixbrowser_ui PUBLIC fixbrowser_repairs zq_common zq_skinkit)
+
+# The program: a thin entry over the library, with the icon, the manifest and
+# the skin package (zip resource 101).
+add_executable(ZenqoFixBrowser WIN32 win/main.cpp win/fixbrowser.rc)
+target_link_libraries(ZenqoFixBrowser PRIVATE fixbrowser_ui)
+zq_add_skin(ZenqoFixBrowser ${CMAKE_CURRENT_SOURCE_DIR}/skin 101)
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/wine_tests.cmake)

@@ -1,0 +1,43 @@
+#pragma once
+// Registry access of the repair tool. Opens only keys that exist: nothing
+// here ever creates a key.
+#include <windows.h>
+
+#include <string>
+
+namespace fixbrowser {
+
+class CRegistryUtils {
+ public:
+  // Starts out holding the predefined root it was made for.
+  explicit CRegistryUtils(HKEY root = HKEY_CURRENT_USER) : m_key(root) {}
+  virtual ~CRegistryUtils() { Close(); }
+  CRegistryUtils(const CRegistryUtils&) = delete;
+  CRegistryUtils& operator=(const CRegistryUtils&) = delete;
+
+  // Opens an existing sub-key with full access; false leaves nothing open.
+  bool Open(HKEY root, const wchar_t* subKey);
+  // Reads a string of at most 99 characters (200 bytes with the NUL). On
+  // failure, including a longer value, `out` is left as it was.
+  bool QueryString(const wchar_t* name, std::wstring& out) const;
+  // REG_SZ with its terminating NUL counted in the size.
+  bool SetString(const wchar_t* name, const std::wstring& text);
+  // REG_DWORD, 4 bytes.
+  bool SetNumber(const wchar_t* name, DWORD n);
+  void Close();
+
+  // Declared size of string reads, in bytes.
+  static constexpr DWORD kQueryBytes = 200;
+
+ private:
+  bool IsOpen() const;
+  HKEY m_key;
+  bool m_opened = false;
+};
+
+// Open, write, close: each call stands alone and is skipped silently when the
+// key does not exist or cannot be opened for writing.
+bool RegSetNumberIfKeyExists(const wchar_t* key, const wchar_t* name, DWORD n);  // HKCU
+bool RegSetStringIfKeyExists(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text);
+
+}  // namespace fixbrowser
