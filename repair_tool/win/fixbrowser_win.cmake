@@ -8,6 +8,16 @@ add_library(fixbrowser_repairs STATIC
 target_include_directories(fixbrowser_repairs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(fixbrowser_repairs PUBLIC fixbrowser_core ole32 shell32 uuid gdi32 user32 advapi32)
 
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/wine_tests.cmake)
+
+# The window needs the skin kit's Windows library; until it is built as one,
+# only the repairs and their tests are built.
+get_target_property(_rt_skinkit_type zq_skinkit TYPE)
+if(NOT _rt_skinkit_type MATCHES "STATIC_LIBRARY|SHARED_LIBRARY")
+  message(STATUS "repair_tool: skin kit library not available yet; window and program skipped")
+  return()
+endif()
+
 add_library(fixbrowser_ui STATIC win/main_frame.cpp)
 target_link_libraries(fixbrowser_ui PUBLIC fixbrowser_repairs zq_common zq_skinkit)
 
@@ -17,4 +27,4 @@ add_executable(ZenqoFixBrowser WIN32 win/main.cpp win/fixbrowser.rc)
 target_link_libraries(ZenqoFixBrowser PRIVATE fixbrowser_ui)
 zq_add_skin(ZenqoFixBrowser ${CMAKE_CURRENT_SOURCE_DIR}/skin 101)
 
-include(${CMAKE_CURRENT_SOURCE_DIR}/tests/wine_tests.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/window_tests.cmake)
