@@ -35,8 +35,12 @@ void WriteRememberedLocation(const std::wstring& path) {
     return;
   }
   // Written without the terminating NUL (byte count = 2 x characters): that is
-  // the stored form existing readers of this value know.
-  (void)RegSetValueExW(key, kLastOpenPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+  // the stored form existing readers of this value know. RegSetValueExW adds
+  // the NUL itself when the character after the counted bytes is a NUL, so the
+  // data handed over is followed by a non-NUL guard instead.
+  std::vector<wchar_t> data(path.begin(), path.end());
+  data.push_back(L'?');
+  (void)RegSetValueExW(key, kLastOpenPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
                        static_cast<DWORD>(path.size() * sizeof(wchar_t)));
   RegCloseKey(key);
 }
