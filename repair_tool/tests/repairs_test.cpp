@@ -167,7 +167,7 @@ TEST_F(Repairs, DefaultBrowserRunsTheQuotedProgramAndWaits) {
   EXPECT_EQ(sink_.Drain(), Expected(4));
   // The recorder writes only after a pause: the file is there because the
   // repair waited for the process to end.
-  EXPECT_EQ(Recorded(browser), browser + L"\n\"" + browser + L"\" --make-default-browser");
+  EXPECT_EQ(Recorded(browser), browser + L"\n\"" + browser + L"\" --make-default-browser\n");
   EXPECT_FALSE(Exists(decoy + L".cmdline"));
 }
 
