@@ -59,6 +59,7 @@ class Container : public Control {
   void DoEvent(TEventUI& event) override;
   bool DoPaint(HDC hdc, const RECT& rcPaint, Control* stopAt = nullptr) override;
   Control* FindControl(const std::function<Control*(Control*)>& proc, UINT flags) override;
+  Control* FindControlAt(POINT pt) override;
   SIZE EstimateSize(SIZE available) override;
 
   // Scroll bar geometry, client pixels (empty when not shown).
@@ -123,6 +124,7 @@ class TabLayout : public Container {
 
  protected:
   int m_curSel = -1;
+  int m_pendingSel = -1;  // selectedid given before its child was added
 };
 
 class List;
@@ -214,6 +216,7 @@ class List : public VerticalLayout {
 // itemselectedbkcolor, selectedid.
 class Combo : public Container {
  public:
+  ~Combo() override;
   std::wstring GetClass() const override;
   void* GetInterface(const std::wstring& name) override;
   int GetCurSel() const { return m_curSel; }
@@ -237,6 +240,8 @@ class Combo : public Container {
  protected:
   int m_curSel = -1;
   UINT m_state = 0;
+  HWND m_dropWnd = nullptr;
+  friend struct ComboDrop;
 };
 
 }  // namespace skinkit

@@ -129,6 +129,11 @@ class Control {
   void SetMaxHeight(int cy);
   // Float controls: position relative to the parent's top-left, at 100 %.
   void SetFloatPos(RECT rc);
+  RECT GetFloatPos() const { return m_floatPos; }
+  int GetMinWidth() const { return m_minW; }
+  int GetMaxWidth() const { return m_maxW; }
+  int GetMinHeight() const { return m_minH; }
+  int GetMaxHeight() const { return m_maxH; }
   RECT GetPadding() const { return m_padding; }
   void SetPadding(RECT rc);
 
@@ -139,6 +144,7 @@ class Control {
   const std::wstring& GetBkImage() const { return m_bkImage; }
   void SetBkImage(const std::wstring& descriptor);
   void SetBorderColor(DWORD argb);
+  DWORD GetBorderColor() const { return m_borderColor; }
   void SetFocusBorderColor(DWORD argb);
   void SetBorderSize(int width);
   void SetBorderRound(SIZE radii);
@@ -182,6 +188,8 @@ class Control {
   virtual void PaintBorder(HDC hdc);
   // Walk used by lookups: proc returns the control to stop at, or null.
   virtual Control* FindControl(const std::function<Control*(Control*)>& proc, UINT flags);
+  // Topmost visible control under pt that takes the mouse (client pixels).
+  virtual Control* FindControlAt(POINT pt);
 
   // Draws an image descriptor (see SetBkImage) into this control's rectangle.
   bool DrawImage(HDC hdc, const std::wstring& descriptor, const RECT* dest = nullptr);
@@ -222,6 +230,7 @@ class Control {
   SIZE m_borderRound{};
   std::wstring m_bkImage;
   std::wstring m_cursor;  // "hand", "arrow", "ibeam"...
+  bool m_contextMenu = false;  // sends "menu" on a right click / context-menu key
 };
 
 }  // namespace skinkit

@@ -176,7 +176,7 @@ class AnimatedPicture : public Control {
 };
 
 // Progress bar. Attributes: min, max, value, hor (horizontal, default true),
-// foreimage (drawn over the filled part), bkimage (the empty part).
+// foreimage (drawn over the filled part), forecolor, bkimage (the empty part).
 class Progress : public Label {
  public:
   std::wstring GetClass() const override;
@@ -194,6 +194,7 @@ class Progress : public Label {
  protected:
   bool m_horizontal = true;
   int m_min = 0, m_max = 100, m_value = 0;
+  DWORD m_foreColor = 0;  // fill colour when there is no fore image
   std::wstring m_foreImage;
 };
 

@@ -51,7 +51,6 @@ class Package {
   std::wstring m_description;
   mutable std::mutex m_mutex;
   std::map<std::wstring, std::unique_ptr<ImageInfo>> m_images;
-  std::vector<void*> m_streams;  // IStreams backing the cached images
 };
 
 }  // namespace skinkit

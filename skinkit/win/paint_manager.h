@@ -166,6 +166,9 @@ class PaintManager {
   // Paints the whole window into hdc (client coordinates), as the screen
   // would show it; used by WM_PAINT and by screenshots.
   void PaintTo(HDC hdc);
+  // Pixels of the off-screen surface while painting a layered window
+  // (top-down BGRA), else null.
+  BYTE* GetOffscreenBits(SIZE* size) const;
 
   // ---- Control bookkeeping (used by controls and the builder) ----------
   void InitControls(Control* control, Control* parent = nullptr);
@@ -175,6 +178,12 @@ class PaintManager {
   void RemoveOptionGroup(const std::wstring& group, Control* option);
   void NameControl(Control* control);
   void UnnameControl(Control* control);
+  // Native edit windows the kit created inside this window.
+  void RegisterNativeEdit(HWND hwnd, Control* edit);
+  void UnregisterNativeEdit(HWND hwnd);
+  // Frees what the kit holds process-wide (cached images, GDI+): call after
+  // the last window of the process/library is gone. Optional.
+  static void Term();
 
  private:
   void DoPaint();
@@ -186,6 +195,8 @@ class PaintManager {
 
   HWND m_hwnd = nullptr;
   HDC m_hdcPaint = nullptr;
+  BYTE* m_bits = nullptr;
+  SIZE m_bitsSize{};
   HWND m_tooltip = nullptr;
   std::wstring m_tooltipText;
   std::shared_ptr<Package> m_package;
@@ -228,6 +239,10 @@ class PaintManager {
   std::vector<Timer> m_timers;
   UINT_PTR m_nextTimerId = 0x1000;
   std::vector<TNotifyUI> m_asyncNotify;
+  std::map<HWND, Control*> m_nativeEdits;
+  bool m_destroying = false;
+  HBITMAP m_offscreen = nullptr;
+  HDC m_offscreenDC = nullptr;
 };
 
 // Builds control trees from layout files of a package.

@@ -68,6 +68,8 @@ class WindowImplBase : public INotifyUI, public IMessageFilterUI, public IDialog
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
  protected:
+  // Builds the control tree (default: the layout GetSkinFile() of the package).
+  virtual Control* BuildRoot();
   virtual LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
   virtual LRESULT OnClose(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);
   virtual LRESULT OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled);

@@ -1,0 +1,971 @@
+#include "skinkit/win/paint_manager.h"
+
+#include <commctrl.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "skinkit/win/containers.h"
+#include "skinkit/win/controls.h"
+#include "skinkit/win/package.h"
+#include "skinkit/win/render.h"
+#include "skinkit/win/util.h"
+
+namespace skinkit {
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+std::mutex g_mutex;
+std::shared_ptr<Package> g_package;
+int g_dpiOverride = 0;
+ULONG_PTR g_gdiplusToken = 0;
+thread_local std::vector<PaintManager*> t_managers;
+
+UINT AsyncMessage() {
+  static UINT msg = RegisterWindowMessageW(L"SkinKitAsyncNotify");
+  return msg;
+}
+
+void EnsureGdiplus() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_gdiplusToken) return;
+  Gdiplus::GdiplusStartupInput in;
+  Gdiplus::GdiplusStartup(&g_gdiplusToken, &in, nullptr);
+}
+
+int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lParam) {
+  *reinterpret_cast<bool*>(lParam) = true;
+  return 0;
+}
+
+bool HasFace(const std::wstring& face) {
+  if (face.empty() || face.size() >= LF_FACESIZE) return false;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &lf, FontExists, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// A requested face that is not installed falls back to a CJK-capable face
+// that is, so Chinese captions never render as boxes.
+std::wstring ResolveFace(const std::wstring& face) {
+  static std::mutex m;
+  static std::map<std::wstring, std::wstring> cache;
+  std::lock_guard<std::mutex> lock(m);
+  auto it = cache.find(face);
+  if (it != cache.end()) return it->second;
+  std::wstring result = face;
+  if (!HasFace(face)) {
+    result.clear();
+    for (const wchar_t* f : {L"Microsoft YaHei", L"\x5FAE\x8F6F\x96C5\x9ED1", L"WenQuanYi Micro Hei",
+                             L"Noto Sans CJK SC", L"SimSun", L"Tahoma"}) {
+      if (HasFace(f)) {
+        result = f;
+        break;
+      }
+    }
+    if (result.empty()) result = face;
+  }
+  cache[face] = result;
+  return result;
+}
+
+bool IsFocusable(Control* c) {
+  if (!c || !c->IsVisible() || !c->IsEnabled() || !c->IsKeyboardEnabled()) return false;
+  return c->GetInterface(L"Button") || c->GetInterface(L"Edit") || c->GetInterface(L"List") ||
+         c->GetInterface(L"Combo") || c->GetInterface(L"Slider");
+}
+
+}  // namespace
+
+// ---- Process-wide ------------------------------------------------------------
+void PaintManager::SetInstance(HINSTANCE instance) { g_instance = instance; }
+HINSTANCE PaintManager::GetInstance() { return g_instance ? g_instance : GetModuleHandleW(nullptr); }
+
+bool PaintManager::SetResourcePath(const std::wstring& folder) {
+  auto p = Package::FromFolder(folder);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_package = p;
+  return p != nullptr;
+}
+
+bool PaintManager::SetResourceZip(const void* data, size_t size) {
+  auto p = Package::FromZipMemory(data, size);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_package = p;
+  return p != nullptr;
+}
+
+bool PaintManager::SetResourceZipResource(int id, const wchar_t* type) {
+  auto p = Package::FromResource(GetInstance(), id, type);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_package = p;
+  return p != nullptr;
+}
+
+std::shared_ptr<Package> PaintManager::GetResourcePackage() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_package;
+}
+
+bool PaintManager::LoadResourceIndex(const std::wstring& file) {
+  auto p = GetResourcePackage();
+  // Images and layouts are found by name on demand; an index only confirms
+  // the file exists.
+  return p && p->HasFile(file);
+}
+
+void PaintManager::SetDpiOverride(int percent) { g_dpiOverride = percent; }
+
+int PaintManager::GetScreenScale() {
+  if (g_dpiOverride > 0) return g_dpiOverride;
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  if (dpi < 144) return 100;
+  int pct = dpi * 100 / 96;
+  return (pct + 12) / 25 * 25;
+}
+
+void PaintManager::Term() {
+  std::shared_ptr<Package> p;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    p = g_package;
+  }
+  if (p) p->ClearImageCache();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_gdiplusToken) {
+    Gdiplus::GdiplusShutdown(g_gdiplusToken);
+    g_gdiplusToken = 0;
+  }
+}
+
+int PaintManager::MessageLoop() {
+  MSG msg;
+  BOOL r;
+  while ((r = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (r == -1) return -1;
+    if (!TranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+bool PaintManager::TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+  // Keys for a child window (a native edit) reach the kit window's filters
+  // first; keys for the kit window itself are filtered in its procedure.
+  std::vector<PaintManager*> managers = t_managers;
+  for (PaintManager* pm : managers) {
+    if (pm->m_hwnd && msg->hwnd != pm->m_hwnd && IsChild(pm->m_hwnd, msg->hwnd)) {
+      LRESULT res = 0;
+      return pm->PreMessageHandler(msg->message, msg->wParam, msg->lParam, res);
+    }
+  }
+  return false;
+}
+
+// ---- Window -----------------------------------------------------------------
+PaintManager::PaintManager() {
+  m_systemFont.faceName = L"";
+  m_systemFont.size = 12;
+}
+
+PaintManager::~PaintManager() {
+  m_destroying = true;
+  for (auto& t : m_timers)
+    if (m_hwnd && !t.killed) ::KillTimer(m_hwnd, t.winId);
+  m_timers.clear();
+  delete m_root;
+  m_root = nullptr;
+  for (auto& [id, f] : m_fonts)
+    if (f.hFont) DeleteObject(f.hFont);
+  if (m_systemFont.hFont) DeleteObject(m_systemFont.hFont);
+  if (m_tooltip) DestroyWindow(m_tooltip);
+  if (m_offscreenDC) DeleteDC(m_offscreenDC);
+  if (m_offscreen) DeleteObject(m_offscreen);
+  t_managers.erase(std::remove(t_managers.begin(), t_managers.end(), this), t_managers.end());
+}
+
+void PaintManager::Init(HWND hwnd, const std::wstring&) {
+  EnsureGdiplus();
+  m_hwnd = hwnd;
+  if (std::find(t_managers.begin(), t_managers.end(), this) == t_managers.end()) t_managers.push_back(this);
+}
+
+std::shared_ptr<Package> PaintManager::GetPackage() const { return m_package ? m_package : GetResourcePackage(); }
+
+void PaintManager::SetDpiScale(int percent) {
+  if (percent <= 0) percent = 100;
+  if (percent == m_scale) return;
+  m_scale = percent;
+  // Fonts are sized in pixels at 100 %: build them again.
+  for (auto& [id, f] : m_fonts) {
+    if (f.hFont) DeleteObject(f.hFont);
+    f.hFont = nullptr;
+  }
+  if (m_systemFont.hFont) DeleteObject(m_systemFont.hFont);
+  m_systemFont.hFont = nullptr;
+  NeedUpdate();
+  Invalidate();
+}
+
+RECT PaintManager::ScaleRect(RECT rc) const {
+  return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)};
+}
+
+bool PaintManager::AttachDialog(Control* root) {
+  if (m_root && m_root != root) {
+    Control* old = m_root;
+    m_root = nullptr;
+    ReapObjects(old);
+    delete old;
+  }
+  m_root = root;
+  m_focus = m_hot = m_click = nullptr;
+  m_firstLayout = true;
+  if (!root) return false;
+  InitControls(root, nullptr);
+  NeedUpdate();
+  Invalidate();
+  return true;
+}
+
+Control* PaintManager::FindControl(const std::wstring& name) const {
+  auto it = m_names.find(name);
+  return it == m_names.end() ? nullptr : it->second;
+}
+
+Control* PaintManager::FindControl(POINT pt) const { return m_root ? m_root->FindControlAt(pt) : nullptr; }
+
+Control* PaintManager::FindSubControlByName(Control* parent, const std::wstring& name) {
+  if (!parent) return nullptr;
+  return parent->FindControl([&](Control* c) { return c->GetName() == name ? c : nullptr; }, kFindMeFirst);
+}
+
+void PaintManager::SetInitSize(int cx, int cy) { m_initSize = SIZE{cx, cy}; }
+void PaintManager::SetMinInfo(int cx, int cy) { m_minInfo = SIZE{cx, cy}; }
+void PaintManager::SetMaxInfo(int cx, int cy) { m_maxInfo = SIZE{cx, cy}; }
+void PaintManager::SetSizeBox(RECT rc) { m_sizeBox = rc; }
+void PaintManager::SetCaptionRect(RECT rc) { m_caption = rc; }
+void PaintManager::SetRoundCorner(int cx, int cy) { m_roundCorner = SIZE{cx, cy}; }
+
+void PaintManager::SetTransparent(int alpha) {
+  m_alpha = std::max(0, std::min(alpha, 255));
+  if (!m_hwnd || m_layered) return;
+  LONG_PTR ex = GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE);
+  if (m_alpha < 255) {
+    SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(m_hwnd, 0, static_cast<BYTE>(m_alpha), LWA_ALPHA);
+  } else if (ex & WS_EX_LAYERED) {
+    SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+  }
+}
+
+void PaintManager::SetLayered(bool layered) {
+  m_layered = layered;
+  if (!m_hwnd) return;
+  LONG_PTR ex = GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE);
+  SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, layered ? (ex | WS_EX_LAYERED) : (ex & ~WS_EX_LAYERED));
+  Invalidate();
+}
+
+// ---- Fonts -------------------------------------------------------------------
+int PaintManager::AddFont(int id, const std::wstring& face, int size, bool bold, bool underline, bool italic,
+                          bool isDefault) {
+  if (id < 0) {
+    id = 0;
+    while (m_fonts.count(id)) ++id;
+  }
+  FontInfo& f = m_fonts[id];
+  if (f.hFont) DeleteObject(f.hFont);
+  f = FontInfo{};
+  f.faceName = face;
+  f.size = size > 0 ? size : 12;
+  f.bold = bold;
+  f.underline = underline;
+  f.italic = italic;
+  if (isDefault || m_defaultFont < 0) m_defaultFont = isDefault || m_fonts.size() == 1 ? id : m_defaultFont;
+  return id;
+}
+
+const FontInfo* PaintManager::GetFontInfo(int index) {
+  FontInfo* f = nullptr;
+  auto it = m_fonts.find(index);
+  if (it != m_fonts.end()) f = &it->second;
+  else if (m_defaultFont >= 0 && m_fonts.count(m_defaultFont)) f = &m_fonts[m_defaultFont];
+  else f = &m_systemFont;
+  if (!f->hFont) {
+    LOGFONTW lf{};
+    if (f->faceName.empty()) {
+      NONCLIENTMETRICSW ncm{};
+      ncm.cbSize = sizeof ncm;
+      SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+      f->faceName = ResolveFace(ncm.lfMessageFont.lfFaceName[0] ? ncm.lfMessageFont.lfFaceName : L"Tahoma");
+    }
+    std::wstring face = ResolveFace(f->faceName);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfHeight = -Scale(f->size);
+    lf.lfWeight = f->bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = f->underline;
+    lf.lfItalic = f->italic;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    f->hFont = CreateFontIndirectW(&lf);
+    HDC dc = GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, f->hFont);
+    GetTextMetricsW(dc, &f->tm);
+    SelectObject(dc, old);
+    ReleaseDC(m_hwnd, dc);
+  }
+  return f;
+}
+
+HFONT PaintManager::GetFont(int index) { return GetFontInfo(index)->hFont; }
+
+void PaintManager::AddDefaultAttributeList(const std::wstring& controlClass, const std::wstring& list) {
+  std::wstring key = controlClass;
+  for (auto& c : key) c = static_cast<wchar_t>(towlower(c));
+  m_defaults[key] = list;
+}
+
+std::wstring PaintManager::GetDefaultAttributeList(const std::wstring& controlClass) const {
+  std::wstring key = controlClass;
+  for (auto& c : key) c = static_cast<wchar_t>(towlower(c));
+  auto it = m_defaults.find(key);
+  return it == m_defaults.end() ? std::wstring() : it->second;
+}
+
+// ---- Control bookkeeping -------------------------------------------------
+void PaintManager::InitControls(Control* control, Control* parent) {
+  if (!control) return;
+  control->SetManager(this, parent, false);
+  std::vector<Control*> all;
+  control->FindControl([&](Control* c) { all.push_back(c); return static_cast<Control*>(nullptr); }, 0);
+  for (Control* c : all) NameControl(c);
+  for (Control* c : all) c->Init();
+}
+
+void PaintManager::NameControl(Control* control) {
+  if (!control || control->GetName().empty()) return;
+  auto range = m_names.equal_range(control->GetName());
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == control) return;
+  m_names.emplace(control->GetName(), control);
+}
+
+void PaintManager::UnnameControl(Control* control) {
+  for (auto it = m_names.begin(); it != m_names.end();) {
+    if (it->second == control) it = m_names.erase(it);
+    else ++it;
+  }
+}
+
+void PaintManager::ReapObjects(Control* control) {
+  if (m_destroying || !control) return;
+  std::vector<Control*> all;
+  control->FindControl([&](Control* c) { all.push_back(c); return static_cast<Control*>(nullptr); }, 0);
+  for (Control* c : all) {
+    if (c == m_focus) m_focus = nullptr;
+    if (c == m_hot) m_hot = nullptr;
+    if (c == m_click) {
+      m_click = nullptr;
+      if (m_captured) ReleaseCapture();
+    }
+    if (c == m_focusNeeded) m_focusNeeded = nullptr;
+    if (c == m_root) m_root = nullptr;
+    UnnameControl(c);
+    KillTimers(c);
+    for (auto& [name, members] : m_optionGroups) members.erase(std::remove(members.begin(), members.end(), c), members.end());
+    m_asyncNotify.erase(std::remove_if(m_asyncNotify.begin(), m_asyncNotify.end(),
+                                       [c](const TNotifyUI& n) { return n.pSender == c; }),
+                        m_asyncNotify.end());
+    for (auto it = m_nativeEdits.begin(); it != m_nativeEdits.end();) {
+      if (it->second == c) it = m_nativeEdits.erase(it);
+      else ++it;
+    }
+  }
+}
+
+void PaintManager::AddOptionGroup(const std::wstring& group, Control* option) {
+  auto& v = m_optionGroups[group];
+  if (std::find(v.begin(), v.end(), option) == v.end()) v.push_back(option);
+}
+
+const std::vector<Control*>* PaintManager::GetOptionGroup(const std::wstring& group) const {
+  auto it = m_optionGroups.find(group);
+  return it == m_optionGroups.end() ? nullptr : &it->second;
+}
+
+void PaintManager::RemoveOptionGroup(const std::wstring& group, Control* option) {
+  if (m_destroying) return;
+  auto it = m_optionGroups.find(group);
+  if (it == m_optionGroups.end()) return;
+  it->second.erase(std::remove(it->second.begin(), it->second.end(), option), it->second.end());
+}
+
+void PaintManager::RegisterNativeEdit(HWND hwnd, Control* edit) { m_nativeEdits[hwnd] = edit; }
+void PaintManager::UnregisterNativeEdit(HWND hwnd) {
+  if (!m_destroying) m_nativeEdits.erase(hwnd);
+}
+
+// ---- Focus, notifications, timers ------------------------------------------
+void PaintManager::SetFocus(Control* control) {
+  if (control == m_focus) {
+    if (!control && m_hwnd && ::GetFocus() != m_hwnd && IsChild(m_hwnd, ::GetFocus())) ::SetFocus(m_hwnd);
+    return;
+  }
+  Control* old = m_focus;
+  m_focus = nullptr;
+  if (old) {
+    TEventUI e;
+    e.Type = EventType::KillFocus;
+    e.pSender = old;
+    e.dwTimestamp = GetTickCount();
+    old->Event(e);
+  }
+  m_focus = control;
+  if (control && !control->GetInterface(L"Edit") && m_hwnd && ::GetFocus() != m_hwnd) ::SetFocus(m_hwnd);
+  if (!control && m_hwnd && ::GetFocus() != m_hwnd && IsChild(m_hwnd, ::GetFocus())) ::SetFocus(m_hwnd);
+  if (control) {
+    TEventUI e;
+    e.Type = EventType::SetFocus;
+    e.pSender = control;
+    e.dwTimestamp = GetTickCount();
+    control->Event(e);
+  }
+}
+
+void PaintManager::SetFocusNeeded(Control* control) { m_focusNeeded = control; }
+
+bool PaintManager::SetNextTabControl(bool forward) {
+  if (!m_root) return false;
+  std::vector<Control*> order;
+  m_root->FindControl([&](Control* c) { if (IsFocusable(c)) order.push_back(c); return static_cast<Control*>(nullptr); },
+                      kFindMeFirst);
+  if (order.empty()) return false;
+  int cur = -1;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] == m_focus) cur = static_cast<int>(i);
+  int n = static_cast<int>(order.size());
+  int next = cur < 0 ? (forward ? 0 : n - 1) : (cur + (forward ? 1 : n - 1)) % n;
+  SetFocus(order[next]);
+  return true;
+}
+
+void PaintManager::SetCapture() {
+  if (m_hwnd) ::SetCapture(m_hwnd);
+  m_captured = true;
+}
+
+void PaintManager::ReleaseCapture() {
+  m_captured = false;
+  if (GetCapture() == m_hwnd) ::ReleaseCapture();
+}
+
+void PaintManager::AddNotifier(INotifyUI* n) {
+  if (n && std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) m_notifiers.push_back(n);
+}
+void PaintManager::RemoveNotifier(INotifyUI* n) {
+  m_notifiers.erase(std::remove(m_notifiers.begin(), m_notifiers.end(), n), m_notifiers.end());
+}
+void PaintManager::AddPreMessageFilter(IMessageFilterUI* f) {
+  if (f && std::find(m_preFilters.begin(), m_preFilters.end(), f) == m_preFilters.end()) m_preFilters.push_back(f);
+}
+void PaintManager::RemovePreMessageFilter(IMessageFilterUI* f) {
+  m_preFilters.erase(std::remove(m_preFilters.begin(), m_preFilters.end(), f), m_preFilters.end());
+}
+void PaintManager::AddMessageFilter(IMessageFilterUI* f) {
+  if (f && std::find(m_filters.begin(), m_filters.end(), f) == m_filters.end()) m_filters.push_back(f);
+}
+void PaintManager::RemoveMessageFilter(IMessageFilterUI* f) {
+  m_filters.erase(std::remove(m_filters.begin(), m_filters.end(), f), m_filters.end());
+}
+
+void PaintManager::SendNotify(Control* control, const std::wstring& type, WPARAM wParam, LPARAM lParam, bool async) {
+  TNotifyUI msg;
+  msg.sType = type;
+  msg.pSender = control;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  SendNotify(msg, async);
+}
+
+void PaintManager::SendNotify(TNotifyUI& msg, bool async) {
+  msg.dwTimestamp = GetTickCount();
+  GetCursorPos(&msg.ptMouse);
+  if (m_hwnd) ScreenToClient(m_hwnd, &msg.ptMouse);
+  if (async) {
+    m_asyncNotify.push_back(msg);
+    if (m_hwnd) PostMessageW(m_hwnd, AsyncMessage(), 0, 0);
+    return;
+  }
+  std::vector<INotifyUI*> notifiers = m_notifiers;
+  for (INotifyUI* n : notifiers) {
+    if (std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) continue;
+    n->Notify(msg);
+  }
+}
+
+void PaintManager::DeliverAsync() {
+  std::vector<TNotifyUI> pending;
+  pending.swap(m_asyncNotify);
+  for (TNotifyUI& n : pending) {
+    std::vector<INotifyUI*> notifiers = m_notifiers;
+    for (INotifyUI* t : notifiers) t->Notify(n);
+  }
+}
+
+bool PaintManager::SetTimer(Control* control, UINT id, UINT elapseMs) {
+  if (!m_hwnd || !control) return false;
+  KillTimer(control, id);
+  UINT_PTR winId = m_nextTimerId++;
+  if (m_nextTimerId > 0x7FFF0000) m_nextTimerId = 0x1000;
+  if (!::SetTimer(m_hwnd, winId, elapseMs, nullptr)) return false;
+  m_timers.push_back(Timer{control, id, winId, false});
+  return true;
+}
+
+bool PaintManager::KillTimer(Control* control, UINT id) {
+  for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+    if (it->control == control && it->id == id) {
+      if (m_hwnd) ::KillTimer(m_hwnd, it->winId);
+      m_timers.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PaintManager::KillTimers(Control* control) {
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    if (it->control == control) {
+      if (m_hwnd) ::KillTimer(m_hwnd, it->winId);
+      it = m_timers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PaintManager::FireTimers(UINT_PTR idEvent) {
+  for (auto& t : m_timers) {
+    if (t.winId != idEvent) continue;
+    Control* c = t.control;
+    TEventUI e;
+    e.Type = EventType::Timer;
+    e.pSender = c;
+    e.wParam = t.id;
+    e.dwTimestamp = GetTickCount();
+    c->Event(e);
+    return;  // the handler may have changed the timer list
+  }
+}
+
+// ---- Layout and painting ---------------------------------------------------
+void PaintManager::Invalidate(const RECT& rc) {
+  if (m_hwnd && !IsRectEmpty(&rc)) InvalidateRect(m_hwnd, &rc, FALSE);
+}
+void PaintManager::Invalidate() {
+  if (m_hwnd) InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void PaintManager::UpdateLayout() {
+  if (!m_root || !m_hwnd) return;
+  RECT client;
+  GetClientRect(m_hwnd, &client);
+  if (IsRectEmpty(&client)) return;
+  m_updateNeeded = false;
+  m_root->SetPos(client, false);
+  if (m_firstLayout) {
+    m_firstLayout = false;
+    SendNotify(m_root, L"windowinit", 0, 0, true);
+  }
+}
+
+BYTE* PaintManager::GetOffscreenBits(SIZE* size) const {
+  if (size) *size = m_bitsSize;
+  return m_layered ? m_bits : nullptr;
+}
+
+void PaintManager::PaintTo(HDC hdc) {
+  if (m_updateNeeded || m_firstLayout) UpdateLayout();
+  RECT client;
+  GetClientRect(m_hwnd, &client);
+  if (m_root) m_root->DoPaint(hdc, client);
+}
+
+void PaintManager::DoPaint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m_hwnd, &ps);
+  if (m_updateNeeded || m_firstLayout) UpdateLayout();
+  RECT client;
+  GetClientRect(m_hwnd, &client);
+  int w = client.right, h = client.bottom;
+  if (w <= 0 || h <= 0 || !m_root) {
+    EndPaint(m_hwnd, &ps);
+    return;
+  }
+  if (!m_offscreen || m_bitsSize.cx != w || m_bitsSize.cy != h) {
+    if (m_offscreenDC) DeleteDC(m_offscreenDC);
+    if (m_offscreen) DeleteObject(m_offscreen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_offscreen = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_offscreenDC = CreateCompatibleDC(dc);
+    SelectObject(m_offscreenDC, m_offscreen);
+    m_bits = static_cast<BYTE*>(bits);
+    m_bitsSize = SIZE{w, h};
+  }
+  RECT paint = ps.rcPaint;
+  if (m_layered) {
+    // Per-pixel alpha: start from a marker colour with alpha 0; what GDI
+    // draws keeps its colour but loses alpha, so everything that is not the
+    // marker afterwards is made opaque.
+    paint = client;
+    const DWORD marker = 0x00FF00FF;
+    DWORD* px = reinterpret_cast<DWORD*>(m_bits);
+    std::fill(px, px + static_cast<size_t>(w) * h, marker);
+    GdiFlush();
+    m_root->DoPaint(m_offscreenDC, paint);
+    GdiFlush();
+    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
+      DWORD v = px[i];
+      if (v == marker) px[i] = 0;
+      else if ((v >> 24) == 0) px[i] = v | 0xFF000000;
+    }
+    RECT wr;
+    GetWindowRect(m_hwnd, &wr);
+    POINT dst{wr.left, wr.top}, src{0, 0};
+    SIZE sz{w, h};
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(m_alpha), AC_SRC_ALPHA};
+    HDC screen = GetDC(nullptr);
+    UpdateLayeredWindow(m_hwnd, screen, &dst, &sz, m_offscreenDC, &src, 0, &bf, ULW_ALPHA);
+    ReleaseDC(nullptr, screen);
+  } else {
+    int saved = SaveDC(m_offscreenDC);
+    IntersectClipRect(m_offscreenDC, paint.left, paint.top, paint.right, paint.bottom);
+    render::FillColor(m_offscreenDC, paint, 0xFFFFFFFF);
+    m_root->DoPaint(m_offscreenDC, paint);
+    RestoreDC(m_offscreenDC, saved);
+    BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, m_offscreenDC, paint.left,
+           paint.top, SRCCOPY);
+  }
+  EndPaint(m_hwnd, &ps);
+}
+
+// ---- Input ------------------------------------------------------------------
+void PaintManager::UpdateTooltip(POINT) {
+  std::wstring tip = m_hot ? m_hot->GetToolTip() : std::wstring();
+  if (tip.empty()) {
+    if (m_tooltip) SendMessageW(m_tooltip, TTM_ACTIVATE, FALSE, 0);
+    m_tooltipText.clear();
+    return;
+  }
+  if (!m_tooltip) {
+    m_tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    if (!m_tooltip) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = m_hwnd;
+    ti.uId = 1;
+    ti.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, Scale(400));
+  }
+  if (tip == m_tooltipText) return;
+  m_tooltipText = tip;
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = m_hwnd;
+  ti.uId = 1;
+  ti.rect = m_hot->GetPos();
+  ti.lpszText = const_cast<wchar_t*>(m_tooltipText.c_str());
+  SendMessageW(m_tooltip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+}
+
+static void InvalidateRowOf(PaintManager* pm, Control* c) {
+  for (; c; c = c->GetParent())
+    if (c->GetInterface(L"ListContainerElement")) {
+      pm->Invalidate(c->GetPos());
+      return;
+    }
+}
+
+void PaintManager::SetHot(Control* control, POINT pt) {
+  if (control == m_hot) return;
+  Control* old = m_hot;
+  m_hot = control;
+  if (old) {
+    TEventUI e;
+    e.Type = EventType::MouseLeave;
+    e.pSender = old;
+    e.ptMouse = pt;
+    e.dwTimestamp = GetTickCount();
+    InvalidateRowOf(this, old);
+    old->Event(e);
+  }
+  if (m_hot) {
+    TEventUI e;
+    e.Type = EventType::MouseEnter;
+    e.pSender = m_hot;
+    e.ptMouse = pt;
+    e.dwTimestamp = GetTickCount();
+    InvalidateRowOf(this, m_hot);
+    m_hot->Event(e);
+  }
+  UpdateTooltip(pt);
+}
+
+bool PaintManager::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
+  std::vector<IMessageFilterUI*> filters = m_preFilters;
+  for (IMessageFilterUI* f : filters) {
+    bool handled = false;
+    LRESULT r = f->MessageHandler(msg, wParam, lParam, handled);
+    if (handled) {
+      res = r;
+      return true;
+    }
+  }
+  if (msg == WM_KEYDOWN && wParam == VK_TAB && m_tabCycling) {
+    auto* edit = m_focus ? static_cast<Edit*>(m_focus->GetInterface(L"Edit")) : nullptr;
+    if (!edit || !edit->IsWantTab()) {
+      SetNextTabControl(GetKeyState(VK_SHIFT) >= 0);
+      res = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+static POINT PointFromLParam(LPARAM lp) {
+  return POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+}
+
+bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
+  if (!m_hwnd) return false;
+  {
+    std::vector<IMessageFilterUI*> filters = m_filters;
+    for (IMessageFilterUI* f : filters) {
+      bool handled = false;
+      LRESULT r = f->MessageHandler(msg, wParam, lParam, handled);
+      if (handled) {
+        res = r;
+        return true;
+      }
+    }
+  }
+  if (msg == AsyncMessage()) {
+    DeliverAsync();
+    res = 0;
+    return true;
+  }
+  auto makeEvent = [&](EventType type, Control* c, POINT pt) {
+    TEventUI e;
+    e.Type = type;
+    e.pSender = c;
+    e.ptMouse = pt;
+    e.wParam = wParam;
+    e.lParam = lParam;
+    e.wKeyState = static_cast<WORD>(wParam);
+    e.dwTimestamp = GetTickCount();
+    return e;
+  };
+  switch (msg) {
+    case WM_PAINT:
+      DoPaint();
+      res = 0;
+      return true;
+    case WM_PRINTCLIENT:
+      PaintTo(reinterpret_cast<HDC>(wParam));
+      res = 0;
+      return true;
+    case WM_ERASEBKGND:
+      res = 1;
+      return true;
+    case WM_SIZE:
+      if (m_root) {
+        m_updateNeeded = true;
+        Invalidate();
+      }
+      return false;
+    case WM_TIMER:
+      for (auto& t : m_timers)
+        if (t.winId == wParam) {
+          FireTimers(wParam);
+          res = 0;
+          return true;
+        }
+      return false;
+    case WM_MOUSEMOVE: {
+      if (!m_mouseTracking) {
+        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, m_hwnd, 0};
+        TrackMouseEvent(&tme);
+        m_mouseTracking = true;
+      }
+      POINT pt = PointFromLParam(lParam);
+      if (m_click) {
+        TEventUI e = makeEvent(EventType::MouseMove, m_click, pt);
+        m_click->Event(e);
+      } else {
+        Control* c = FindControl(pt);
+        SetHot(c, pt);
+        if (c) {
+          TEventUI e = makeEvent(EventType::MouseMove, c, pt);
+          c->Event(e);
+        }
+      }
+      return false;
+    }
+    case WM_MOUSELEAVE:
+      m_mouseTracking = false;
+      if (!m_click) SetHot(nullptr, POINT{-1, -1});
+      return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT pt = PointFromLParam(lParam);
+      Control* c = FindControl(pt);
+      if (!c) {
+        SetFocus(nullptr);
+        return false;
+      }
+      if (IsFocusable(c)) SetFocus(c);
+      else if (m_focus && m_focus->GetInterface(L"Edit")) SetFocus(nullptr);
+      m_click = c;
+      SetCapture();
+      TEventUI e = makeEvent(msg == WM_LBUTTONDOWN ? EventType::ButtonDown : EventType::DoubleClick, c, pt);
+      c->Event(e);
+      res = 0;
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      POINT pt = PointFromLParam(lParam);
+      ReleaseCapture();
+      Control* c = m_click;
+      m_click = nullptr;
+      if (!c) return false;
+      TEventUI e = makeEvent(EventType::ButtonUp, c, pt);
+      c->Event(e);
+      // The hot control may have changed while the button was held.
+      SetHot(FindControl(pt), pt);
+      res = 0;
+      return true;
+    }
+    case WM_RBUTTONDOWN: {
+      POINT pt = PointFromLParam(lParam);
+      Control* c = FindControl(pt);
+      if (!c) return false;
+      TEventUI e = makeEvent(EventType::RButtonDown, c, pt);
+      c->Event(e);
+      return false;
+    }
+    case WM_CONTEXTMENU: {
+      POINT pt = PointFromLParam(lParam);
+      Control* c = nullptr;
+      if (lParam == -1) {
+        c = m_focus;
+        if (c) pt = POINT{c->GetPos().left, c->GetPos().bottom};
+      } else {
+        ScreenToClient(m_hwnd, &pt);
+        c = FindControl(pt);
+      }
+      if (!c) return false;
+      TEventUI e = makeEvent(EventType::ContextMenu, c, pt);
+      e.wParam = MAKEWPARAM(pt.x, pt.y);
+      e.lParam = 0;
+      c->Event(e);
+      res = 0;
+      return true;
+    }
+    case WM_MOUSEWHEEL: {
+      POINT pt = PointFromLParam(lParam);
+      ScreenToClient(m_hwnd, &pt);
+      Control* c = FindControl(pt);
+      if (!c) c = m_focus;
+      if (!c) return false;
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      TEventUI e = makeEvent(EventType::ScrollWheel, c, pt);
+      e.wParam = MAKEWPARAM(delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+      e.lParam = lParam;
+      c->Event(e);
+      res = 0;
+      return true;
+    }
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT) return false;
+      POINT pt;
+      GetCursorPos(&pt);
+      ScreenToClient(m_hwnd, &pt);
+      Control* c = FindControl(pt);
+      if (!c) return false;
+      TEventUI e = makeEvent(EventType::SetCursor, c, pt);
+      c->Event(e);
+      res = TRUE;
+      return true;
+    }
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR: {
+      if (!m_focus) return false;
+      TEventUI e = makeEvent(msg == WM_KEYDOWN ? EventType::KeyDown : msg == WM_KEYUP ? EventType::KeyUp : EventType::Char,
+                             m_focus, POINT{});
+      e.chKey = static_cast<TCHAR>(wParam);
+      m_focus->Event(e);
+      res = 0;
+      return true;
+    }
+    case WM_COMMAND: {
+      HWND child = reinterpret_cast<HWND>(lParam);
+      auto it = m_nativeEdits.find(child);
+      if (it == m_nativeEdits.end()) return false;
+      if (HIWORD(wParam) == EN_CHANGE) SendNotify(it->second, L"textchanged");
+      res = 0;
+      return true;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      auto it = m_nativeEdits.find(reinterpret_cast<HWND>(lParam));
+      if (it == m_nativeEdits.end()) return false;
+      auto* edit = static_cast<Edit*>(it->second->GetInterface(L"Edit"));
+      if (!edit) return false;
+      res = reinterpret_cast<LRESULT>(edit->OnCtlColor(reinterpret_cast<HDC>(wParam)));
+      return true;
+    }
+    case WM_KILLFOCUS:
+      // Releases a pressed button when another window takes the focus.
+      if (m_click) {
+        ReleaseCapture();
+        m_click = nullptr;
+      }
+      return false;
+    case WM_DESTROY:
+      for (auto& t : m_timers) ::KillTimer(m_hwnd, t.winId);
+      m_timers.clear();
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace skinkit

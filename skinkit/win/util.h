@@ -1,0 +1,47 @@
+#pragma once
+// Small conversions between the kit's wide strings and the portable core.
+#include <windows.h>
+
+#include <string>
+
+#include "skinkit/core/attr.h"
+
+namespace skinkit::util {
+
+inline std::string ToUtf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+inline std::wstring ToWide(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+inline bool ParseRect(const std::wstring& v, RECT& out) {
+  core::Rect r;
+  if (!core::ParseRect(ToUtf8(v), r)) return false;
+  out = RECT{r.left, r.top, r.right, r.bottom};
+  return true;
+}
+inline bool ParseSize(const std::wstring& v, SIZE& out) {
+  core::Size s;
+  if (!core::ParseSize(ToUtf8(v), s)) return false;
+  out = SIZE{s.cx, s.cy};
+  return true;
+}
+inline bool ParseColor(const std::wstring& v, DWORD& out) {
+  uint32_t c;
+  if (!core::ParseColor(ToUtf8(v), c)) return false;
+  out = c;
+  return true;
+}
+inline bool ParseBool(const std::wstring& v, bool& out) { return core::ParseBool(ToUtf8(v), out); }
+inline bool ParseInt(const std::wstring& v, int& out) { return core::ParseInt(ToUtf8(v), out); }
+inline bool IEquals(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
+
+}  // namespace skinkit::util
