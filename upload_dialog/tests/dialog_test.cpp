@@ -236,6 +236,44 @@ void MakeFile(const std::wstring& path) {
   CloseHandle(file);
 }
 
+// Debug output of this process, caught where OutputDebugString raises its
+// notification exception (before any debugger would see it).
+class DebugLines {
+ public:
+  DebugLines() { handler_ = AddVectoredExceptionHandler(1, &DebugLines::Handler); }
+  DebugLines(const DebugLines&) = delete;
+  DebugLines& operator=(const DebugLines&) = delete;
+  ~DebugLines() {
+    RemoveVectoredExceptionHandler(handler_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+  }
+  static std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+  static bool Has(const std::string& line) {
+    const auto lines = Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+ private:
+  static constexpr DWORD kPrint = 0x40010006;      // DBG_PRINTEXCEPTION_C
+  static constexpr DWORD kPrintWide = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
+  static LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    if (record->NumberParameters >= 2 && record->ExceptionCode == kPrint) {
+      const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.emplace_back(text);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;  // the wide form is followed by the narrow one
+  }
+  static inline std::mutex mutex_;
+  static inline std::vector<std::string> lines_;
+  PVOID handler_ = nullptr;
+};
+
 class PickwellEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -577,6 +615,59 @@ TEST(UploadDialog, SelectingInTheViewWritesTheNamesIntoTheBox) {
   EXPECT_EQ(run.Text(), first + L"|" + second);
 }
 
+TEST(UploadDialog, DoubleClickingAFileAcceptsItThroughTheHook) {
+  DebugLines debug;
+  SetRemembered(g_root + L"\\x");
+  DialogRun run(WithTarget(kTarget));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  HWND list = nullptr;
+  for (int i = 0; i < 100 && !list; ++i, Sleep(30)) list = FindDescendant(dialog, L"SysListView32");
+  ASSERT_NE(list, nullptr);
+  int file = -1;
+  for (int i = 0; i < 100 && file < 0; ++i, Sleep(30)) file = FindItem(list, L"f.txt");
+  ASSERT_GE(file, 0);
+  SelectItem(list, file, true);
+  ASSERT_EQ(WaitForBoxText(dialog, L"f.txt"), L"f.txt");
+  RECT item = {};
+  item.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(file), reinterpret_cast<LPARAM>(&item)));
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(run.Finished());
+  EXPECT_EQ(run.Result(), 0);
+  EXPECT_EQ(run.Text(), g_root + L"\\f.txt");
+}
+
+// The dialog's own accepting path reaches the hook as CDN_FILEOK (on Windows a
+// double-click on a file goes that way). An OK command with a notification
+// code other than a click passes our procedure and starts that path here.
+TEST(UploadDialog, TheDialogsOwnAcceptGoesThroughTheSameChecks) {
+  DebugLines debug;
+  SetRemembered(g_root + L"\\x");
+  DialogRun run(WithTarget(kTarget));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  const auto ownAccept = [dialog](const std::wstring& text) {
+    SetWindowTextW(FileNameBox(dialog), text.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 1), 0);
+  };
+  ownAccept(L"\"f.txt\" \"nope\" ");
+  const auto message = TakeMessage();
+  ASSERT_TRUE(message.has_value()) << "no message box";
+  EXPECT_EQ(*message, L"指定的文件或文件夹不存在：nope");
+  ASSERT_TRUE(DebugLines::Has("Upload DEBUG Call FolderHookProc CDN_FILEOK")) << "the dialog did not ask the hook";
+  EXPECT_FALSE(run.Finished(500)) << "refused input closed the dialog";
+
+  ownAccept(L"\"f.txt\" \"dir\" ");
+  ASSERT_TRUE(run.Finished());
+  EXPECT_EQ(run.Result(), 0);
+  EXPECT_EQ(run.Text(), g_root + L"\\f.txt|" + g_root + L"\\dir");
+}
+
 TEST(UploadDialog, ADesktopItemInThePublicDesktopResolvesThroughTheTwin) {
   const std::wstring desktop = DesktopDir();
   const std::wstring name = L"pw-twin-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
@@ -602,44 +693,6 @@ TEST(UploadDialog, ADesktopItemInThePublicDesktopResolvesThroughTheTwin) {
   }
   DeleteFileW((publicDesktop + L"\\" + name).c_str());
 }
-
-// Debug output of this process, caught where OutputDebugString raises its
-// notification exception (before any debugger would see it).
-class DebugLines {
- public:
-  DebugLines() { handler_ = AddVectoredExceptionHandler(1, &DebugLines::Handler); }
-  DebugLines(const DebugLines&) = delete;
-  DebugLines& operator=(const DebugLines&) = delete;
-  ~DebugLines() {
-    RemoveVectoredExceptionHandler(handler_);
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.clear();
-  }
-  static std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-  static bool Has(const std::string& line) {
-    const auto lines = Lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-
- private:
-  static constexpr DWORD kPrint = 0x40010006;      // DBG_PRINTEXCEPTION_C
-  static constexpr DWORD kPrintWide = 0x4001000A;  // DBG_PRINTEXCEPTION_WIDE_C
-  static LONG CALLBACK Handler(EXCEPTION_POINTERS* info) {
-    const EXCEPTION_RECORD* record = info->ExceptionRecord;
-    if (record->NumberParameters >= 2 && record->ExceptionCode == kPrint) {
-      const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.emplace_back(text);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;  // the wide form is followed by the narrow one
-  }
-  static inline std::mutex mutex_;
-  static inline std::vector<std::string> lines_;
-  PVOID handler_ = nullptr;
-};
 
 TEST(UploadDialog, WritesItsDebugLines) {
   DebugLines debug;
