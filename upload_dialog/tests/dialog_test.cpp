@@ -668,6 +668,33 @@ TEST(UploadDialog, TheDialogsOwnAcceptGoesThroughTheSameChecks) {
   EXPECT_EQ(run.Text(), g_root + L"\\f.txt|" + g_root + L"\\dir");
 }
 
+TEST(UploadDialog, DriveRootsAreWrittenAsFullPaths) {
+  SetRemembered(L"C:\\x");
+  DialogRun run(WithTarget(kTarget));
+  HWND dialog = run.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(DialogFolder(dialog), L"C:\\");
+  // Up from the drive root: the view then lists the drives.
+  constexpr int kUpFolder = 0xA001;
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kUpFolder, BN_CLICKED), 0);
+  HWND list = nullptr;
+  int drive = -1;
+  for (int i = 0; i < 200 && drive < 0; ++i, Sleep(30)) {
+    list = FindDescendant(dialog, L"SysListView32");
+    if (!list) continue;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int k = 0; k < count; ++k) {
+      if (ItemText(list, k).find(L"(C:)") != std::wstring::npos) drive = k;
+    }
+  }
+  ASSERT_GE(drive, 0) << "the view does not list drive C:";
+  SelectItem(list, drive, true);
+  EXPECT_EQ(WaitForBoxText(dialog, L"C:\\"), L"C:\\");
+  PressButton(dialog, IDOK);
+  ASSERT_TRUE(run.Finished());
+  EXPECT_EQ(run.Text(), L"C:");
+}
+
 TEST(UploadDialog, ADesktopItemInThePublicDesktopResolvesThroughTheTwin) {
   const std::wstring desktop = DesktopDir();
   const std::wstring name = L"pw-twin-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
