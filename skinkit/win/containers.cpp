@@ -365,17 +365,21 @@ bool Container::DoPaint(HDC hdc, const RECT& rcPaint, Control* stopAt) {
   PaintBkImage(hdc);
   PaintStatusImage(hdc);
   PaintText(hdc);
-  for (Control* c : m_items) {
-    if (c == stopAt) {
-      RestoreDC(hdc, saved);
-      return false;
-    }
-    if (!c->IsOwnVisible()) continue;
-    RECT tmp;
-    if (!IntersectRect(&tmp, &paint, &c->GetPos())) continue;
-    if (!c->DoPaint(hdc, paint, stopAt)) {
-      RestoreDC(hdc, saved);
-      return false;
+  // Flow children first, floating ones above them.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Control* c : m_items) {
+      if (c->IsFloat() != (pass == 1)) continue;
+      if (c == stopAt) {
+        RestoreDC(hdc, saved);
+        return false;
+      }
+      if (!c->IsOwnVisible()) continue;
+      RECT tmp;
+      if (!IntersectRect(&tmp, &paint, &c->GetPos())) continue;
+      if (!c->DoPaint(hdc, paint, stopAt)) {
+        RestoreDC(hdc, saved);
+        return false;
+      }
     }
   }
   PaintScrollBar(hdc);
@@ -406,8 +410,11 @@ Control* Container::FindControlAt(POINT pt) {
   RECT bar = GetVScrollBarRect();
   if (PtInRect(&bar, pt)) return this;
   if (m_mouseChild) {
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-      if (Control* r = (*it)->FindControlAt(pt)) return r;
+    // Floating children lie above the flow, as they are painted.
+    for (int pass = 0; pass < 2; ++pass)
+      for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if ((*it)->IsFloat() == (pass == 0))
+          if (Control* r = (*it)->FindControlAt(pt)) return r;
   }
   return m_mouse ? this : nullptr;
 }

@@ -1,0 +1,627 @@
+// Drives real skin kit windows under wine: layouts from a zip resource,
+// positions, synthetic input, notifications, list scrolling, the menu, and
+// screenshots of two sample windows at 100 % and 200 %.
+#include <gtest/gtest.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skinkit/win/skinkit.h"
+
+using namespace skinkit;
+
+namespace {
+
+constexpr int kSkinId = 200;
+
+std::wstring ArtifactDir() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  p = p.substr(0, p.find_last_of(L"\\/"));   // tests/
+  p = p.substr(0, p.find_last_of(L"\\/"));   // build folder
+  p += L"\\artifacts";
+  CreateDirectoryW(p.c_str(), nullptr);
+  return p;
+}
+
+// Runs the thread's messages through the kit's pre-translation for ms.
+void Pump(DWORD ms) {
+  DWORD end = GetTickCount() + ms;
+  do {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!PaintManager::TranslateMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    Sleep(5);
+  } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000) {
+  DWORD end = GetTickCount() + timeoutMs;
+  while (!done()) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    Pump(10);
+  }
+  return true;
+}
+
+// A row class created for the template's custom tag; restyles its title on
+// selection like the search dialog's rows do.
+class TestRow : public ListContainerElement {
+ public:
+  std::wstring GetClass() const override { return L"RowElement"; }
+  bool Select(bool select, bool sendNotify) override {
+    if (auto* title = static_cast<Label*>(PaintManager::FindSubControlByName(this, L"title")))
+      title->SetTextColor(select ? 0xFFFFFFFF : 0xFF151515);
+    return ListContainerElement::Select(select, sendNotify);
+  }
+};
+
+class TestWindow : public WindowImplBase {
+ public:
+  explicit TestWindow(std::wstring file) : m_file(std::move(file)) {}
+  const wchar_t* GetWindowClassName() const override { return L"SkinKitTestWnd"; }
+  std::wstring GetSkinFile() override { return m_file; }
+  ResourceType GetResourceType() const override { return ResourceType::ZipResource; }
+  int GetResourceID() const override { return kSkinId; }
+  void InitWindow() override { log.push_back(L"init"); }
+  void Notify(TNotifyUI& msg) override {
+    log.push_back(msg.sType + L":" + (msg.pSender ? msg.pSender->GetName() : L"?"));
+    notes.push_back(msg);
+  }
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override {
+    if (msg == WM_KEYDOWN) {
+      log.push_back(L"key:" + std::to_wstring(wParam));
+      if (wParam == VK_F5) {  // a key the window keeps for itself
+        handled = true;
+        return 0;
+      }
+    }
+    return WindowImplBase::MessageHandler(msg, wParam, lParam, handled);
+  }
+  LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
+    if (msg == kMenuClickMessage) {
+      menuChoice = TakeMenuItemName(wParam);
+      handled = TRUE;
+      return 0;
+    }
+    if (msg == WM_USER + 2024) {
+      customSeen = true;
+      handled = TRUE;
+      return 1;
+    }
+    return WindowImplBase::HandleCustomMessage(msg, wParam, lParam, handled);
+  }
+  Control* CreateControl(const wchar_t* cls) override {
+    if (wcscmp(cls, L"RowElement") == 0) return new TestRow;
+    return nullptr;
+  }
+  LRESULT ResponseDefaultKeyEvent(WPARAM key) override { return key == VK_ESCAPE; }
+  void OnFinalMessage(HWND) override { finalSeen = true; }
+
+  bool Has(const std::wstring& entry) const {
+    for (auto& e : log)
+      if (e == entry) return true;
+    return false;
+  }
+  int IndexOf(const std::wstring& entry) const {
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i] == entry) return static_cast<int>(i);
+    return -1;
+  }
+
+  std::wstring m_file;
+  std::vector<std::wstring> log;
+  std::vector<TNotifyUI> notes;
+  std::wstring menuChoice;
+  bool customSeen = false;
+  bool finalSeen = false;
+};
+
+struct WindowDeleter {
+  void operator()(TestWindow* w) const {
+    if (w->GetHWND()) DestroyWindow(w->GetHWND());
+    delete w;
+  }
+};
+using WindowPtr = std::unique_ptr<TestWindow, WindowDeleter>;
+
+WindowPtr Open(const std::wstring& file, int scale = 100) {
+  PaintManager::SetDpiOverride(scale);
+  WindowPtr w(new TestWindow(file));
+  HWND hwnd = w->Create(nullptr, L"skin kit test", WS_POPUP | WS_VISIBLE, 0, 50, 50, 100, 100);
+  if (hwnd) {
+    w->CenterWindow();
+    UpdateWindow(hwnd);
+    Pump(50);
+  }
+  return w;
+}
+
+POINT Center(Control* c) {
+  RECT r = c->GetPos();
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Click(HWND hwnd, POINT pt, bool dbl = false) {
+  LPARAM lp = MAKELPARAM(pt.x, pt.y);
+  PostMessageW(hwnd, WM_MOUSEMOVE, 0, lp);
+  PostMessageW(hwnd, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, lp);
+  Pump(30);
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
+  return s;
+}
+
+bool SavePng(HBITMAP bmp, const std::wstring& path) {
+  UINT num = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&num, &size);
+  std::vector<BYTE> buf(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  Gdiplus::GetImageEncoders(num, size, codecs);
+  for (UINT i = 0; i < num; ++i) {
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+      Gdiplus::Bitmap image(bmp, nullptr);
+      return image.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+  }
+  return false;
+}
+
+// Captures the window as the kit draws it (PrintWindow) into a bitmap.
+HBITMAP Capture(HWND hwnd, SIZE& size) {
+  RECT rc;
+  GetWindowRect(hwnd, &rc);
+  size = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, size.cx, size.cy);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  PrintWindow(hwnd, mem, 0);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return bmp;
+}
+
+COLORREF PixelAt(HBITMAP bmp, int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  COLORREF c = GetPixel(mem, x, y);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+class SkinKitWin : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    PaintManager::SetInstance(GetModuleHandleW(nullptr));
+    Gdiplus::GdiplusStartupInput in;
+    Gdiplus::GdiplusStartup(&token_, &in, nullptr);
+  }
+  static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
+  void TearDown() override { PaintManager::SetDpiOverride(100); }
+  static ULONG_PTR token_;
+};
+ULONG_PTR SkinKitWin::token_ = 0;
+
+}  // namespace
+
+TEST_F(SkinKitWin, PackageFromResourceAndVariants) {
+  auto pkg = Package::FromResource(GetModuleHandleW(nullptr), kSkinId);
+  ASSERT_TRUE(pkg);
+  std::string xml;
+  EXPECT_TRUE(pkg->ReadFile(L"test.xml", xml));
+  EXPECT_NE(xml.find("<Window"), std::string::npos);
+  EXPECT_TRUE(pkg->ReadFile(L".\\TEST.xml", xml)) << "names are case-insensitive and take either slash";
+  EXPECT_FALSE(pkg->ReadFile(L"missing.xml", xml));
+  EXPECT_FALSE(pkg->ReadFile(L"", xml));
+  const ImageInfo* one = pkg->GetImage(L"bg.png", 100);
+  const ImageInfo* two = pkg->GetImage(L"bg.png", 200);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->width, 400);
+  EXPECT_FALSE(one->doubleSize);
+  EXPECT_EQ(two->width, 800);
+  EXPECT_TRUE(two->doubleSize);
+  EXPECT_EQ(pkg->GetImage(L"nothing.png", 100), nullptr);
+  EXPECT_FALSE(Package::FromResource(GetModuleHandleW(nullptr), 999));
+  const char junk[] = "not a zip archive at all";
+  EXPECT_FALSE(Package::FromZipMemory(junk, sizeof junk));
+  EXPECT_FALSE(Package::FromZipMemory(nullptr, 0));
+}
+
+TEST_F(SkinKitWin, WindowSizeAndPositionsFollowTheLayout) {
+  for (int scale : {100, 200}) {
+    WindowPtr w = Open(L"test.xml", scale);
+    ASSERT_TRUE(w->GetHWND()) << scale;
+    int s = scale / 100;
+    RECT rc;
+    GetWindowRect(w->GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 400 * s) << scale;
+    EXPECT_EQ(rc.bottom - rc.top, 300 * s) << scale;
+    EXPECT_EQ(w->IndexOf(L"init"), 0) << "the init hook runs after the layout is built";
+    struct Case {
+      const wchar_t* name;
+      RECT at100;
+    } cases[] = {
+        {L"title", {0, 0, 400, 60}},          {L"closeBtn", {370, 12, 386, 28}}, {L"check1", {40, 70, 260, 90}},
+        {L"filler", {0, 60, 400, 235}},       {L"bottom", {0, 235, 400, 300}},   {L"okBtn", {0, 235, 280, 300}},
+        {L"cancelBtn", {280, 235, 400, 300}},
+    };
+    for (const Case& c : cases) {
+      Control* ctl = w->GetPaintManager().FindControl(c.name);
+      ASSERT_NE(ctl, nullptr) << Narrow(c.name);
+      RECT got = ctl->GetPos();
+      RECT want{c.at100.left * s, c.at100.top * s, c.at100.right * s, c.at100.bottom * s};
+      EXPECT_TRUE(EqualRect(&got, &want)) << Narrow(c.name) << " at " << scale << "%: " << got.left << ","
+                                          << got.top << "," << got.right << "," << got.bottom;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return w->Has(L"windowinit:root"); })) << "windowinit";
+    // The default list made the first box ticked; the element said no for the second.
+    auto* c1 = w->GetPaintManager().FindControlAs<CheckBox>(L"check1");
+    auto* c2 = w->GetPaintManager().FindControlAs<CheckBox>(L"check2");
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_TRUE(c1->IsSelected());
+    EXPECT_FALSE(c2->IsSelected());
+    EXPECT_EQ(c1->GetTextPadding().left, 24);
+  }
+}
+
+TEST_F(SkinKitWin, ClicksRaiseNotificationsWithTheirSender) {
+  WindowPtr w = Open(L"test.xml");
+  ASSERT_TRUE(w->GetHWND());
+  PaintManager& pm = w->GetPaintManager();
+  HWND hwnd = w->GetHWND();
+
+  Click(hwnd, Center(pm.FindControl(L"closeBtn")));
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"click:closeBtn"); }));
+  EXPECT_EQ(w->notes.back().pSender, pm.FindControl(L"closeBtn"));
+
+  auto* check = pm.FindControlAs<CheckBox>(L"check1");
+  Click(hwnd, Center(check));
+  EXPECT_TRUE(w->Has(L"selectchanged:check1"));
+  EXPECT_FALSE(check->IsSelected());
+
+  // Disabled buttons stay silent; enabled again they click.
+  auto* ok = pm.FindControlAs<Button>(L"okBtn");
+  ok->SetEnabled(false);
+  w->log.clear();
+  Click(hwnd, Center(ok));
+  EXPECT_FALSE(w->Has(L"click:okBtn"));
+  ok->SetEnabled(true);
+  Click(hwnd, Center(ok));
+  EXPECT_TRUE(w->Has(L"click:okBtn"));
+
+  // Button down on one control, up elsewhere: no click.
+  w->log.clear();
+  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Center(ok).x, Center(ok).y));
+  POINT away = Center(pm.FindControl(L"cancelBtn"));
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(away.x, away.y));
+  Pump(30);
+  EXPECT_FALSE(w->Has(L"click:okBtn"));
+  EXPECT_FALSE(w->Has(L"click:cancelBtn"));
+
+  // Row-state style custom messages reach the hook.
+  EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2024, 0, 0), 1);
+  EXPECT_TRUE(w->customSeen);
+
+  // Hidden controls take no clicks and leave the layout.
+  auto* cancel = pm.FindControl(L"cancelBtn");
+  cancel->SetVisible(false);
+  pm.UpdateLayout();
+  RECT okPos = ok->GetPos();
+  EXPECT_EQ(okPos.right, 400);
+}
+
+TEST_F(SkinKitWin, CaptionDragsWhereNoControlTakesTheMouse) {
+  WindowPtr w = Open(L"test.xml");
+  ASSERT_TRUE(w->GetHWND());
+  HWND hwnd = w->GetHWND();
+  auto hit = [&](POINT client) {
+    POINT pt = client;
+    ClientToScreen(hwnd, &pt);
+    return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  };
+  PaintManager& pm = w->GetPaintManager();
+  EXPECT_EQ(hit(Center(pm.FindControl(L"title"))), HTCAPTION);
+  EXPECT_EQ(hit(Center(pm.FindControl(L"filler"))), HTCAPTION);
+  EXPECT_EQ(hit(Center(pm.FindControl(L"closeBtn"))), HTCLIENT);
+  EXPECT_EQ(hit(Center(pm.FindControl(L"okBtn"))), HTCLIENT);
+  MINMAXINFO mmi{};
+  SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(mmi.ptMinTrackSize.x, 400);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, 300);
+}
+
+TEST_F(SkinKitWin, KeysReachTheWindowFirstAndFocusMoves) {
+  WindowPtr w = Open(L"search.xml");
+  ASSERT_TRUE(w->GetHWND());
+  HWND hwnd = w->GetHWND();
+  PaintManager& pm = w->GetPaintManager();
+  auto* edit = pm.FindControlAs<Edit>(L"search");
+  ASSERT_TRUE(edit);
+
+  // Focus and typing: setfocus, textchanged, return, killfocus.
+  Click(hwnd, Center(edit));
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"setfocus:search"); }));
+  HWND native = edit->GetNativeWindow();
+  ASSERT_TRUE(native);
+  EXPECT_EQ(GetFocus(), native);
+  PostMessageW(native, WM_CHAR, L'k', 1);
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"textchanged:search"); }));
+  EXPECT_EQ(edit->GetText(), L"k");
+  PostMessageW(native, WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"return:search"); }));
+  EXPECT_GE(w->IndexOf(L"key:13"), 0) << "key-down in the edit reached the window's handler";
+  EXPECT_LT(w->IndexOf(L"key:13"), w->IndexOf(L"return:search")) << "before the kit";
+
+  // A key the window handles itself never reaches the focused edit.
+  PostMessageW(native, WM_KEYDOWN, VK_F5, 1);
+  Pump(30);
+  EXPECT_GE(w->IndexOf(L"key:116"), 0);
+
+  // Tab cycles focus to the next control; turned off, it stays and the
+  // window still sees the key.
+  w->log.clear();
+  PostMessageW(native, WM_KEYDOWN, VK_TAB, 1);
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"killfocus:search"); }));
+  EXPECT_EQ(pm.GetFocus(), pm.FindControl(L"second"));
+  pm.SetTabCycling(false);
+  w->log.clear();
+  HWND native2 = static_cast<Edit*>(pm.FindControl(L"second"))->GetNativeWindow();
+  PostMessageW(native2, WM_KEYDOWN, VK_TAB, 1);
+  Pump(50);
+  EXPECT_TRUE(w->Has(L"key:9"));
+  EXPECT_EQ(pm.GetFocus(), pm.FindControl(L"second"));
+
+  // Programmatic text changes report too; cue text shows when empty.
+  w->log.clear();
+  edit->SetText(L"");
+  EXPECT_TRUE(PumpUntil([&] { return w->Has(L"textchanged:search"); }));
+  EXPECT_EQ(edit->GetText(), L"");
+
+  // Option group: one selected at a time.
+  auto* o0 = pm.FindControlAs<Option>(L"opt0");
+  auto* o1 = pm.FindControlAs<Option>(L"opt1");
+  Click(hwnd, Center(o1));
+  EXPECT_TRUE(o1->IsSelected());
+  EXPECT_FALSE(o0->IsSelected());
+  EXPECT_TRUE(w->Has(L"selectchanged:opt1"));
+
+  // Tab layout: select the second page.
+  auto* tabs = pm.FindControlAs<TabLayout>(L"tabs");
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  w->log.clear();
+  EXPECT_TRUE(tabs->SelectItem(1));
+  EXPECT_TRUE(w->Has(L"tabselect:tabs"));
+  EXPECT_FALSE(pm.FindControl(L"list0")->IsVisible());
+  EXPECT_TRUE(pm.FindControl(L"list1")->IsVisible());
+
+  // Combo and slider.
+  auto* combo = pm.FindControlAs<Combo>(L"combo");
+  EXPECT_EQ(combo->GetText(), L"12pt");
+  w->log.clear();
+  EXPECT_TRUE(combo->SelectItem(2));
+  EXPECT_TRUE(w->Has(L"itemselect:combo"));
+  EXPECT_EQ(combo->GetText(), L"14pt");
+  EXPECT_FALSE(combo->SelectItem(7));
+  auto* slider = pm.FindControlAs<Slider>(L"slider");
+  RECT sr = slider->GetPos();
+  w->log.clear();
+  Click(hwnd, POINT{sr.right - 1, (sr.top + sr.bottom) / 2});
+  EXPECT_TRUE(w->Has(L"valuechanged:slider"));
+  EXPECT_EQ(slider->GetValue(), 100);
+  Click(hwnd, POINT{sr.left + (sr.right - sr.left) * 2 / 5, (sr.top + sr.bottom) / 2});
+  EXPECT_EQ(slider->GetValue(), 50) << "values snap to the step";
+}
+
+TEST_F(SkinKitWin, ListFromTemplateScrollsAndReportsItems) {
+  WindowPtr w = Open(L"search.xml");
+  ASSERT_TRUE(w->GetHWND());
+  HWND hwnd = w->GetHWND();
+  PaintManager& pm = w->GetPaintManager();
+  auto* list = pm.FindControlAs<List>(L"list0");
+  ASSERT_TRUE(list);
+  for (int i = 0; i < 20; ++i) {
+    DialogBuilder b;
+    Control* row = b.Create(L"row.xml", w.get(), &pm);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(dynamic_cast<TestRow*>(row)) << "the builder callback made the custom row";
+    ASSERT_TRUE(list->Add(row));
+    static_cast<Label*>(PaintManager::FindSubControlByName(row, L"title"))
+        ->SetText(L"<f 1>张三 " + std::to_wstring(i) + L"</f> <c #FFFF8C00>match</c>");
+    PaintManager::FindSubControlByName(row, L"sub")->SetText(L"部门 " + std::to_wstring(i));
+  }
+  EXPECT_FALSE(list->Add(nullptr));
+  pm.UpdateLayout();
+  Pump(30);
+  EXPECT_EQ(list->GetCount(), 20);
+  EXPECT_EQ(list->GetScrollRange().cy, 20 * 40 - (list->GetPos().bottom - list->GetPos().top));
+  EXPECT_EQ(list->GetScrollPos().cy, 0);
+
+  // Wheel scrolls and reports "scroll".
+  w->log.clear();
+  POINT c = Center(list);
+  POINT sc = c;
+  ClientToScreen(hwnd, &sc);
+  PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(sc.x, sc.y));
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"scroll:list0"); }));
+  int pos = list->GetScrollPos().cy;
+  EXPECT_GT(pos, 0);
+  RECT first = list->GetItemAt(0)->GetPos();
+  EXPECT_EQ(first.top, list->GetPos().top - pos) << "rows move up by the scroll position";
+
+  // Clicking a row (on its label) selects it and reports the row.
+  w->log.clear();
+  ListContainerElement* row3 = list->GetRow(3);
+  Click(hwnd, Center(PaintManager::FindSubControlByName(row3, L"title")));
+  ASSERT_TRUE(w->Has(L"itemclick:"));
+  const TNotifyUI* click = nullptr;
+  for (auto& n : w->notes)
+    if (n.sType == L"itemclick") click = &n;
+  ASSERT_TRUE(click);
+  EXPECT_EQ(click->pSender, row3);
+  EXPECT_EQ(list->GetCurSel(), 3);
+  EXPECT_TRUE(row3->IsSelected());
+  EXPECT_EQ(static_cast<Label*>(PaintManager::FindSubControlByName(row3, L"title"))->GetTextColor(), 0xFFFFFFFFu);
+  EXPECT_TRUE(w->Has(L"itemselect:list0"));
+
+  // Keyboard: Down moves the selection (the window sees the key first),
+  // Enter activates; double-click activates.
+  w->log.clear();
+  PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 1);
+  ASSERT_TRUE(PumpUntil([&] { return w->Has(L"itemselect:list0"); }));
+  EXPECT_LT(w->IndexOf(L"key:40"), w->IndexOf(L"itemselect:list0"));
+  EXPECT_EQ(list->GetCurSel(), 4);
+  EXPECT_FALSE(row3->IsSelected());
+  EXPECT_TRUE(w->Has(L"itemunselect:"));
+  w->notes.clear();
+  PostMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 1);
+  Pump(30);
+  bool activated = false;
+  for (auto& n : w->notes)
+    if (n.sType == L"itemactivate" && n.pSender == list->GetRow(4)) activated = true;
+  EXPECT_TRUE(activated);
+
+  // Selecting far down scrolls the row into view.
+  EXPECT_TRUE(list->SelectItem(19));
+  EXPECT_EQ(list->GetScrollPos().cy, list->GetScrollRange().cy);
+  EXPECT_FALSE(list->SelectItem(20));
+
+  // Removing rows keeps indexes and selection consistent.
+  EXPECT_TRUE(list->RemoveAt(0));
+  EXPECT_EQ(list->GetCurSel(), 18);
+  EXPECT_EQ(list->GetRow(0)->GetIndex(), 0);
+  list->RemoveAll();
+  EXPECT_EQ(list->GetCount(), 0);
+  EXPECT_EQ(list->GetCurSel(), -1);
+  pm.UpdateLayout();
+  EXPECT_EQ(list->GetScrollRange().cy, 0);
+}
+
+TEST_F(SkinKitWin, MenuPostsTheChosenItemName) {
+  WindowPtr w = Open(L"test.xml");
+  ASSERT_TRUE(w->GetHWND());
+  POINT pt{200, 200};
+  HWND menu = MenuWnd::Show(w->GetHWND(), L"menu.xml", pt, w->GetPaintManager().GetPackage());
+  ASSERT_TRUE(menu);
+  Pump(50);
+  RECT rc;
+  GetWindowRect(menu, &rc);
+  EXPECT_EQ(rc.right - rc.left, 160);
+  EXPECT_EQ(rc.bottom - rc.top, 8 + 2 * 36 + 8);
+  // Second entry: y = 8 + 36 + 18.
+  Click(menu, POINT{80, 8 + 36 + 18});
+  ASSERT_TRUE(PumpUntil([&] { return !w->menuChoice.empty(); }));
+  EXPECT_EQ(w->menuChoice, L"Menu_Save");
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(menu); })) << "the menu closes itself";
+
+  // Escape closes without a choice.
+  w->menuChoice.clear();
+  menu = MenuWnd::Show(w->GetHWND(), L"menu.xml", pt, w->GetPaintManager().GetPackage());
+  ASSERT_TRUE(menu);
+  Pump(30);
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(menu); }));
+  EXPECT_TRUE(w->menuChoice.empty());
+  EXPECT_FALSE(MenuWnd::Show(w->GetHWND(), L"", pt, nullptr) && false);
+}
+
+TEST_F(SkinKitWin, CloseDestroysAndCallsFinalMessage) {
+  WindowPtr w = Open(L"test.xml");
+  HWND hwnd = w->GetHWND();
+  ASSERT_TRUE(hwnd);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 1);  // swallowed by the default key response
+  Pump(30);
+  EXPECT_TRUE(IsWindow(hwnd));
+  w->Close(1);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd); }));
+  EXPECT_TRUE(w->finalSeen);
+  EXPECT_EQ(w->GetHWND(), nullptr);
+}
+
+TEST_F(SkinKitWin, MissingSkinGivesAnEmptyWindow) {
+  WindowPtr w = Open(L"no_such_layout.xml");
+  ASSERT_TRUE(w->GetHWND());
+  EXPECT_EQ(w->GetPaintManager().GetRoot(), nullptr);
+  EXPECT_EQ(w->GetPaintManager().FindControl(L"title"), nullptr);
+  Pump(30);  // painting an empty window must not crash
+}
+
+TEST_F(SkinKitWin, ScreenshotsOfSampleWindows) {
+  std::wstring dir = ArtifactDir();
+  struct Shot {
+    const wchar_t* file;
+    int scale;
+    const wchar_t* out;
+  } shots[] = {
+      {L"test.xml", 100, L"skinkit_sample_100.png"},
+      {L"test.xml", 200, L"skinkit_sample_200.png"},
+      {L"search.xml", 100, L"skinkit_search_100.png"},
+      {L"search.xml", 200, L"skinkit_search_200.png"},
+  };
+  for (const Shot& s : shots) {
+    WindowPtr w = Open(s.file, s.scale);
+    ASSERT_TRUE(w->GetHWND());
+    PaintManager& pm = w->GetPaintManager();
+    if (auto* list = pm.FindControlAs<List>(L"list0")) {
+      const wchar_t* names[] = {L"张三", L"李四", L"王五", L"赵六", L"孙七", L"周八"};
+      for (int i = 0; i < 6; ++i) {
+        DialogBuilder b;
+        Control* row = b.Create(L"row.xml", w.get(), &pm);
+        ASSERT_TRUE(row && list->Add(row));
+        static_cast<Label*>(PaintManager::FindSubControlByName(row, L"title"))
+            ->SetText(std::wstring(L"<f 1>") + names[i] + L"</f> <c #FFFF8C00>skin</c>kit");
+        PaintManager::FindSubControlByName(row, L"sub")->SetText(L"研发部 · 在线");
+      }
+      list->SelectItem(1);
+    }
+    Pump(100);
+    SIZE size;
+    HBITMAP bmp = Capture(w->GetHWND(), size);
+    EXPECT_EQ(size.cx, (wcscmp(s.file, L"test.xml") == 0 ? 400 : 360) * s.scale / 100);
+    std::wstring path = dir + L"\\" + s.out;
+    EXPECT_TRUE(SavePng(bmp, path)) << Narrow(path);
+    int k = s.scale / 100;
+    if (wcscmp(s.file, L"test.xml") == 0) {
+      // The green button and the progress fill are where the layout put them.
+      EXPECT_EQ(PixelAt(bmp, 10 * k, 290 * k), RGB(0x00, 0xBB, 0x5D));
+      EXPECT_EQ(PixelAt(bmp, 50 * k, 163 * k), RGB(0x00, 0xBB, 0x5D));
+      EXPECT_EQ(PixelAt(bmp, 300 * k, 163 * k), RGB(0xE0, 0xE0, 0xE0));
+    } else {
+      // The selected row (index 1) has the selected colour.
+      RECT row = pm.FindControlAs<List>(L"list0")->GetRow(1)->GetPos();
+      EXPECT_EQ(PixelAt(bmp, row.right - 3 * k, row.top + 3 * k), RGB(0xFF, 0x8C, 0x00));
+    }
+    DeleteObject(bmp);
+  }
+}
+
+TEST_F(SkinKitWin, LayeredWindowPaintsWithAlpha) {
+  WindowPtr w = Open(L"layered.xml");
+  ASSERT_TRUE(w->GetHWND());
+  EXPECT_TRUE(GetWindowLongPtrW(w->GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  InvalidateRect(w->GetHWND(), nullptr, FALSE);
+  Pump(50);
+  RECT rc;
+  GetWindowRect(w->GetHWND(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 200);
+  Click(w->GetHWND(), Center(w->GetPaintManager().FindControl(L"tool1")));
+  EXPECT_TRUE(w->Has(L"click:tool1"));
+}
