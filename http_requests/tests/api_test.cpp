@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,17 @@ const std::vector<IdExport>& IdExports() {
 
 // True once the request's record is freed (the exports no longer know it).
 bool Freed(int id) { return set_user_data(id, 0) == 1; }
+
+// Wine's schannel accepts any server certificate (libcurl leaves the check
+// to schannel unless it is given a CA file); real Windows and the native
+// OpenSSL build check it.
+bool PlatformChecksCertificates() {
+#if defined(_WIN32)
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+  return true;
+#endif
+}
 
 // The server's big bodies: byte i is ((i % 251) + (i >> 16)) & 0xFF.
 std::string Pattern(size_t size) {
@@ -114,6 +126,7 @@ TEST(Outcome, CodesAndBodies) {
     std::string url;
     int code;
     std::optional<std::string> body;  // nullopt: not checked
+    bool needs_certificate_checks = false;
   };
   const std::vector<Case> cases = {
       {"200 is success", Url("/status/200"), 0, "status 200 body"},
@@ -126,7 +139,7 @@ TEST(Outcome, CodesAndBodies) {
       {"empty body", Url("/big/0"), 0, ""},
       {"unknown scheme", "nope://127.0.0.1/", CURLE_UNSUPPORTED_PROTOCOL, ""},
       {"connection refused", "http://127.0.0.1:1/", CURLE_COULDNT_CONNECT, ""},
-      {"untrusted certificate", HttpsUrl("/status/200"), CURLE_PEER_FAILED_VERIFICATION, ""},
+      {"untrusted certificate", HttpsUrl("/status/200"), CURLE_PEER_FAILED_VERIFICATION, "", true},
   };
   std::vector<int> ids;
   for (size_t i = 0; i < cases.size(); ++i) ids.push_back(Fetch(cases[i].url, 100 + static_cast<int>(i)));
@@ -135,6 +148,10 @@ TEST(Outcome, CodesAndBodies) {
     SCOPED_TRACE(cases[i].name);
     auto outcome = WaitFor(ids[i], kLimit);
     ASSERT_TRUE(outcome) << "no callback";
+    if (cases[i].needs_certificate_checks && !PlatformChecksCertificates()) {
+      std::printf("note: '%s' not checked: this platform's TLS accepts any certificate\n", cases[i].name);
+      continue;
+    }
     EXPECT_EQ(outcome->code, cases[i].code);
     if (cases[i].body) {
       EXPECT_EQ(outcome->body, *cases[i].body);
@@ -249,7 +266,7 @@ TEST(Cancel, BeforePickUpThenStartAgainTransfersNormally) {
   const std::string busy_tag = UniqueTag("busy");
   const std::string tag = UniqueTag("cancelled");
   // Keep the worker busy so the second request cannot be picked up yet.
-  const int busy = Fetch(Url("/slow/1000?tag=" + busy_tag));
+  const int busy = Fetch(Url("/slow/2000?tag=" + busy_tag));
   ASSERT_TRUE(WaitUntil([&] { return HitsFor(busy_tag) == 1; }, 10s));
   const int id = Fetch(Url("/echo?tag=" + tag), 42);
   EXPECT_EQ(cancel_request(id), 0);

@@ -11,13 +11,38 @@
 using namespace fwtest;
 using namespace std::chrono_literals;
 
+namespace {
+int g_plain = 0;
+int g_cancelled = 0;
+
+// Starts both silent requests from inside a callback: the worker is busy
+// with that callback then, so its next scan finds both and runs them in one
+// batch (a request started while a batch runs would wait for that batch).
+void FETCHWELL_CALL StartBoth(int id, int code, const char* data, int size, int user_data) {
+  start_request(g_plain);
+  start_request(g_cancelled);
+  Record(id, code, data, size, user_data);
+}
+
+int Prepare(const std::string& url, int user_data) {
+  const int id = Create(url);
+  set_user_data(id, user_data);
+  set_call_back(id, &Record);
+  return id;
+}
+}  // namespace
+
 TEST(Sweep, SilentTransfersEndWithCode301AndNoData) {
   const std::string tag_plain = UniqueTag("stall");
   const std::string tag_cancelled = UniqueTag("stall-cancelled");
   const auto started = std::chrono::steady_clock::now();
   // The server sends the headers and 10 bytes, then nothing for 90 s.
-  const int plain = Fetch(Url("/stall?tag=" + tag_plain), 11);
-  const int cancelled = Fetch(Url("/stall?tag=" + tag_cancelled), 12);
+  const int plain = g_plain = Prepare(Url("/stall?tag=" + tag_plain), 11);
+  const int cancelled = g_cancelled = Prepare(Url("/stall?tag=" + tag_cancelled), 12);
+  const int trigger = Create(Url("/status/200"));
+  set_call_back(trigger, &StartBoth);
+  start_request(trigger);
+  ASSERT_TRUE(WaitFor(trigger, 30s));
   ASSERT_TRUE(WaitUntil([&] { return HitsFor(tag_plain) == 1 && HitsFor(tag_cancelled) == 1; }, 10s));
   std::this_thread::sleep_for(1s);  // the first bytes have arrived
   // No more chunk comes that could abort it, so the sweep ends it too, and

@@ -13,10 +13,17 @@ namespace fwtest {
 
 namespace {
 
-std::mutex g_mutex;
-std::condition_variable g_changed;
-std::map<int, std::vector<Outcome>> g_outcomes;
-int g_sequence = 0;
+// Never destroyed: the library's worker thread may still run at exit.
+struct Recorded {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, std::vector<Outcome>> outcomes;
+  int sequence = 0;
+};
+Recorded& State() {
+  static Recorded* const state = new Recorded();
+  return *state;
+}
 
 size_t AppendTo(char* chunk, size_t size, size_t count, void* out) {
   static_cast<std::string*>(out)->append(chunk, size * count);
@@ -34,24 +41,25 @@ void FETCHWELL_CALL Record(int id, int code, const char* data, int size, int use
   outcome.nul_terminated = data && data[size] == '\0';
   outcome.user_data = user_data;
   outcome.thread = std::this_thread::get_id();
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    outcome.sequence = ++g_sequence;
-    g_outcomes[id].push_back(std::move(outcome));
-  }
-  g_changed.notify_all();
+  Recorded& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  outcome.sequence = ++state.sequence;
+  state.outcomes[id].push_back(std::move(outcome));
+  state.changed.notify_all();
 }
 
 std::optional<Outcome> WaitFor(int id, std::chrono::milliseconds limit) {
-  std::unique_lock<std::mutex> lock(g_mutex);
-  if (!g_changed.wait_for(lock, limit, [id] { return !g_outcomes[id].empty(); })) return std::nullopt;
-  return g_outcomes[id].front();
+  Recorded& state = State();
+  std::unique_lock<std::mutex> lock(state.mutex);
+  if (!state.changed.wait_for(lock, limit, [&] { return !state.outcomes[id].empty(); })) return std::nullopt;
+  return state.outcomes[id].front();
 }
 
 int CallsFor(int id) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  auto it = g_outcomes.find(id);
-  return it == g_outcomes.end() ? 0 : static_cast<int>(it->second.size());
+  Recorded& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  auto it = state.outcomes.find(id);
+  return it == state.outcomes.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

@@ -1,0 +1,124 @@
+// fetchwell driven as Findwell drives it.
+//   fetchwell_bench sequential <n> <url>  one request after another: create, set cookie,
+//                                         user data and callback, start, wait for the callback
+//   fetchwell_bench parallel <n> <url>    n requests started at once
+//   fetchwell_bench idle <seconds> <url>  one request, then the process's CPU time while idle
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_stats.h"
+#include "fetchwell.h"
+
+namespace {
+
+struct Slot {
+  bench::Clock::time_point started;
+  bench::Clock::time_point finished;
+  int code = -1;
+  int size = 0;
+  bool done = false;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_done;
+std::vector<Slot> g_slots;
+int g_finished = 0;
+
+void OnResponse(int id, int code, const char* data, int size, int user_data) {
+  const auto now = bench::Clock::now();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Slot& slot = g_slots[static_cast<size_t>(user_data)];
+    slot.finished = now;
+    slot.code = code;
+    slot.size = size;
+    slot.done = true;
+    ++g_finished;
+  }
+  g_done.notify_all();
+}
+
+const char kCookie[] = "sid=0123456789abcdef; uid=42; group=7";
+
+int Make(const std::string& url, int index) {
+  const int id = create_request(url.data(), static_cast<int>(url.size()));
+  set_cookie(id, kCookie, static_cast<int>(std::strlen(kCookie)));
+  set_user_data(id, index);
+  set_call_back(id, &OnResponse);
+  return id;
+}
+
+void WaitFinished(int count) {
+  std::unique_lock<std::mutex> lock(g_mutex);
+  g_done.wait(lock, [count] { return g_finished >= count; });
+}
+
+void Summarise(const char* mode, int n, bench::Clock::duration wall) {
+  std::vector<double> latencies;
+  int errors = 0;
+  for (const Slot& slot : g_slots) {
+    latencies.push_back(bench::Millis(slot.finished - slot.started));
+    if (slot.code != 0) ++errors;
+  }
+  bench::Report("fetchwell", mode, n, wall, latencies, errors);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s sequential|parallel|idle <n or seconds> <url>\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const int n = std::atoi(argv[2]);
+  const std::string url = argv[3];
+
+  if (mode == "sequential") {
+    g_slots.resize(static_cast<size_t>(n));
+    const auto begin = bench::Clock::now();
+    for (int i = 0; i < n; ++i) {
+      const int id = Make(url, i);
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_slots[static_cast<size_t>(i)].started = bench::Clock::now();
+      }
+      start_request(id);
+      WaitFinished(i + 1);
+    }
+    Summarise("sequential", n, bench::Clock::now() - begin);
+  } else if (mode == "parallel") {
+    g_slots.resize(static_cast<size_t>(n));
+    std::vector<int> ids;
+    for (int i = 0; i < n; ++i) ids.push_back(Make(url, i));
+    const auto begin = bench::Clock::now();
+    for (int i = 0; i < n; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_slots[static_cast<size_t>(i)].started = bench::Clock::now();
+      }
+      start_request(ids[static_cast<size_t>(i)]);
+    }
+    WaitFinished(n);
+    Summarise("parallel", n, bench::Clock::now() - begin);
+  } else if (mode == "idle") {
+    g_slots.resize(1);
+    start_request(Make(url, 0));
+    WaitFinished(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double before = bench::CpuMillis();
+    std::this_thread::sleep_for(std::chrono::seconds(n));
+    const double used = bench::CpuMillis() - before;
+    std::printf("program=fetchwell mode=idle seconds=%d cpu_ms=%.3f errors=%d\n", n, used,
+                g_slots[0].code == 0 ? 0 : 1);
+  } else {
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against the native build (build/native, or $BUILD_DIR).
+#   bench/run.sh            every benchmark
+# Each component's figures are printed beside its baseline's, measured in the
+# same run. Results are recorded by hand in bench/README.md.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build/native}
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+
+need() {
+  for b in "$@"; do
+    [ -x "$BUILD/$b" ] || { echo "missing $BUILD/$b: build the native preset first" >&2; exit 1; }
+  done
+}
+
+# ---- fetchwell ---------------------------------------------------------------
+bench_fetchwell() {
+  need fetchwell_bench curl_multi_baseline
+  local port=${FETCHWELL_BENCH_PORT:-18719} rounds=${FETCHWELL_BENCH_ROUNDS:-3}
+  local state
+  state=$(mktemp -d)
+  "$PYTHON" "$ROOT/http_requests/tests/test_server.py" start --port "$port" --state-dir "$state" >/dev/null
+  # shellcheck disable=SC2064
+  trap "'$PYTHON' '$ROOT/http_requests/tests/test_server.py' stop --state-dir '$state'; rm -rf '$state'" EXIT
+  local url="http://127.0.0.1:$port/big/4096" results="$state/results.txt"
+  : >"$results"
+  echo "== fetchwell against the libcurl multi baseline ($rounds rounds, loopback server on $port)"
+  for round in $(seq "$rounds"); do
+    for mode in "sequential 2000" "parallel 200"; do
+      # shellcheck disable=SC2086
+      "$BUILD/curl_multi_baseline" $mode "$url" | tee -a "$results"
+      # shellcheck disable=SC2086
+      "$BUILD/fetchwell_bench" $mode "$url" | tee -a "$results"
+    done
+  done
+  "$BUILD/fetchwell_bench" idle 5 "$url" | tee -a "$results"
+  "$PYTHON" - "$results" <<'PY'
+import statistics, sys
+rows = [dict(kv.split("=", 1) for kv in line.split()) for line in open(sys.argv[1]) if line.strip()]
+def pick(program, mode, key):
+    return statistics.median(float(r[key]) for r in rows if r["program"] == program and r["mode"] == mode)
+goals = {"sequential": 1.3, "parallel": 1.5}
+print()
+print("%-10s %-9s %9s %8s %10s %8s %13s" % ("mode", "program", "seconds", "req/s", "median ms", "p99 ms", "peak RSS KiB"))
+for mode in ("sequential", "parallel"):
+    for program in ("baseline", "fetchwell"):
+        print("%-10s %-9s %9.3f %8.0f %10.3f %8.3f %13.0f" % (
+            mode, program, pick(program, mode, "seconds"), pick(program, mode, "rps"),
+            pick(program, mode, "median_ms"), pick(program, mode, "p99_ms"), pick(program, mode, "peak_rss_kib")))
+    ratio = pick("fetchwell", mode, "seconds") / pick("baseline", mode, "seconds")
+    print("%-10s time ratio fetchwell/baseline %.2f (goal <= %.1f): %s" % (
+        mode, ratio, goals[mode], "met" if ratio <= goals[mode] else "MISSED"))
+errors = sum(int(r["errors"]) for r in rows)
+idle = [r for r in rows if r["mode"] == "idle"][0]
+print("idle worker: %s ms CPU over %s s" % (idle["cpu_ms"], idle["seconds"]))
+print("failed requests: %d" % errors)
+PY
+}
+
+bench_fetchwell
+
+# ---- repair tool ---------------------------------------------------------------
+bench_repair_tool() {
+  need fixbrowser_shadow_bench
+  echo "== repair tool: drop-shadow picture against a plain fill of the same bitmap"
+  "$BUILD/fixbrowser_shadow_bench"
+}
+
+bench_repair_tool
