@@ -71,8 +71,9 @@ LayoutResult LayoutChildren(const Rect& rc, const LayoutParams& p, const std::ve
   for (size_t i = 0; i < items.size(); ++i) {
     const LayoutItem& it = items[i];
     if (!it.visible || !it.floating) continue;
-    int w = it.floatPos.Width() > 0 ? it.floatPos.Width() : it.want.cx;
-    int h = it.floatPos.Height() > 0 ? it.floatPos.Height() : it.want.cy;
+    // A fixed size given after the position wins over the position's size.
+    int w = it.want.cx > 0 ? it.want.cx : it.floatPos.Width();
+    int h = it.want.cy > 0 ? it.want.cy : it.floatPos.Height();
     Rect r{rc.left + it.floatPos.left, rc.top + it.floatPos.top, 0, 0};
     r.right = r.left + std::max(0, w);
     r.bottom = r.top + std::max(0, h);

@@ -19,7 +19,7 @@ struct LayoutItem {
   bool visible = true;
   bool floating = false;
   Rect floatPos;         // floating: relative to the container's top-left
-  Size want;             // fixed (or estimated) size; 0 = stretch
+  Size want;             // fixed (or estimated) size; 0 = stretch (floating: 0 = the floatPos size)
   int minW = 0, maxW = 99999, minH = 0, maxH = 99999;
   Rect padding;          // outer margins
 };

@@ -31,6 +31,8 @@ TEST(Layout, ChildrenTable) {
   hidden.visible = false;
   LayoutItem padded = Fixed(0, 20);
   padded.padding = Rect{5, 3, 7, 2};
+  LayoutItem sizedFloat = Float(Rect{300, 122, 358, 138});
+  sizedFloat.want = Size{16, 16};
   LayoutItem minned;
   minned.minH = 70;
   LayoutItem maxed;
@@ -69,6 +71,8 @@ TEST(Layout, ChildrenTable) {
        {{10, 10, 40, 40}, {40, 10, 90, 40}, {90, 10, 110, 20}}, {100, 30}},
       {"float is relative to the container", {100, 50, 500, 565}, vert,
        {Float(Rect{364, 20, 380, 36}), Fixed(0, 65)}, {{464, 70, 480, 86}, {100, 50, 500, 115}}, {400, 65}},
+      {"fixed size wins over the float position's size", {0, 0, 400, 515}, vert, {sizedFloat},
+       {{300, 122, 316, 138}}, {0, 0}},
       {"tab shows only the selected", {0, 0, 200, 100}, tab, {LayoutItem{}, LayoutItem{}},
        {{}, {14, 1, 171, 98}}, {157, 97}},
       {"scrolled list moves rows up", {0, 0, 100, 50}, scrolled, {Fixed(0, 35), Fixed(0, 35)},

@@ -515,6 +515,36 @@ TEST_F(SkinKitWin, ListFromTemplateScrollsAndReportsItems) {
   EXPECT_EQ(list->GetScrollRange().cy, 0);
 }
 
+TEST_F(SkinKitWin, GifPlaysAndContextMenuNotifies) {
+  WindowPtr w = Open(L"test.xml");
+  ASSERT_TRUE(w->GetHWND());
+  PaintManager& pm = w->GetPaintManager();
+  auto* gif = pm.FindControlAs<AnimatedPicture>(L"anim1");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->GetFrameCount(), 8u);
+  EXPECT_TRUE(gif->IsPlaying()) << "autoplay";
+  UINT first = gif->GetFrameIndex();
+  EXPECT_TRUE(PumpUntil([&] { return gif->GetFrameIndex() != first; }, 1000)) << "frames advance by their delay";
+  gif->SetVisible(false);
+  EXPECT_FALSE(gif->IsPlaying()) << "hidden animations pause";
+  gif->SetVisible(true);
+  EXPECT_TRUE(gif->IsPlaying());
+  EXPECT_FALSE(gif->LoadImageByName(L"missing.gif"));
+  EXPECT_EQ(gif->GetImage(), nullptr);
+
+  POINT pt = Center(pm.FindControl(L"result1"));
+  ClientToScreen(w->GetHWND(), &pt);
+  PostMessageW(w->GetHWND(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w->GetHWND()), MAKELPARAM(pt.x, pt.y));
+  Pump(30);
+  EXPECT_TRUE(w->Has(L"menu:result1"));
+  w->log.clear();
+  pt = Center(pm.FindControl(L"title"));
+  ClientToScreen(w->GetHWND(), &pt);
+  PostMessageW(w->GetHWND(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w->GetHWND()), MAKELPARAM(pt.x, pt.y));
+  Pump(30);
+  EXPECT_FALSE(w->Has(L"menu:title")) << "only controls with menu=true ask for a menu";
+}
+
 TEST_F(SkinKitWin, MenuPostsTheChosenItemName) {
   WindowPtr w = Open(L"test.xml");
   ASSERT_TRUE(w->GetHWND());
@@ -540,7 +570,6 @@ TEST_F(SkinKitWin, MenuPostsTheChosenItemName) {
   PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(menu); }));
   EXPECT_TRUE(w->menuChoice.empty());
-  EXPECT_FALSE(MenuWnd::Show(w->GetHWND(), L"", pt, nullptr) && false);
 }
 
 TEST_F(SkinKitWin, CloseDestroysAndCallsFinalMessage) {

@@ -86,6 +86,8 @@ bool AnimatedPicture::LoadImageByName(const std::wstring& name) {
     }
   }
   if (!ok || !LoadImageFromMemory(bytes.data(), bytes.size())) {
+    // A failed load shows nothing rather than the previous picture.
+    FreeImage();
     m_loadedName.clear();
     Invalidate();
     return false;
