@@ -236,6 +236,81 @@ void MakeFile(const std::wstring& path) {
   CloseHandle(file);
 }
 
+// The view's list of items (the shell view hosts a list-view control).
+HWND FindDescendant(HWND parent, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (ClassOf(child) == s->name) {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring ItemText(HWND list, int index) {
+  wchar_t text[MAX_PATH] = {};
+  LVITEMW item = {};
+  item.iSubItem = 0;
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+void SelectItem(HWND list, int index, bool selected) {
+  LVITEMW item = {};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = selected ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+struct ViewItem {
+  HWND list = nullptr;
+  int index = -1;
+};
+
+// Waits for the view to list an item whose text satisfies `match`.
+ViewItem WaitForItem(HWND dialog, const std::function<bool(const std::wstring&)>& match) {
+  ViewItem found;
+  for (int round = 0; round < 200; ++round, Sleep(30)) {
+    found.list = FindDescendant(dialog, L"SysListView32");
+    if (found.list == nullptr) continue;
+    const int count = static_cast<int>(SendMessageW(found.list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      if (match(ItemText(found.list, i))) {
+        found.index = i;
+        return found;
+      }
+    }
+  }
+  return found;
+}
+
+ViewItem WaitForItem(HWND dialog, const std::wstring& text) {
+  return WaitForItem(dialog, [&text](const std::wstring& item) { return item == text; });
+}
+
+// Waits until the file-name box shows the expected text (the view reports
+// selection changes asynchronously).
+std::wstring WaitForBoxText(HWND dialog, const std::wstring& expected) {
+  std::wstring text;
+  for (int i = 0; i < 100; ++i) {
+    text = TextOf(FileNameBox(dialog));
+    if (text == expected) break;
+    Sleep(30);
+  }
+  return text;
+}
+
 // Debug output of this process, caught where OutputDebugString raises its
 // notification exception (before any debugger would see it).
 class DebugLines {
@@ -522,82 +597,17 @@ TEST(UploadDialog, ADriveRootIsNotRemembered) {
   EXPECT_EQ(stored->text, g_root + L"\\dir\\x");
 }
 
-}  // namespace
-
-namespace {
-
-HWND FindDescendant(HWND parent, const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        if (ClassOf(child) == s->name) {
-          s->found = child;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::wstring ItemText(HWND list, int index) {
-  wchar_t text[MAX_PATH] = {};
-  LVITEMW item = {};
-  item.iSubItem = 0;
-  item.pszText = text;
-  item.cchTextMax = MAX_PATH;
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
-void SelectItem(HWND list, int index, bool selected) {
-  LVITEMW item = {};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = selected ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
-  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-}
-
-// Index of the view's item with this text, or -1.
-int FindItem(HWND list, const std::wstring& text) {
-  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    if (ItemText(list, i) == text) return i;
-  }
-  return -1;
-}
-
-// Waits until the file-name box shows the expected text (the view reports
-// selection changes asynchronously).
-std::wstring WaitForBoxText(HWND dialog, const std::wstring& expected) {
-  std::wstring text;
-  for (int i = 0; i < 100; ++i) {
-    text = TextOf(FileNameBox(dialog));
-    if (text == expected) break;
-    Sleep(30);
-  }
-  return text;
-}
-
 TEST(UploadDialog, SelectingInTheViewWritesTheNamesIntoTheBox) {
   SetRemembered(g_root + L"\\x");
   DialogRun run(WithTarget(kTarget));
   HWND dialog = run.Dialog();
   ASSERT_NE(dialog, nullptr);
-  HWND list = nullptr;
-  for (int i = 0; i < 100 && !list; ++i, Sleep(30)) list = FindDescendant(dialog, L"SysListView32");
-  ASSERT_NE(list, nullptr) << "the dialog has no shell view list";
-  int dir = -1, file = -1;
-  for (int i = 0; i < 100 && (dir < 0 || file < 0); ++i, Sleep(30)) {
-    dir = FindItem(list, L"dir");
-    file = FindItem(list, L"f.txt");
-  }
-  ASSERT_GE(dir, 0);
-  ASSERT_GE(file, 0);
+  const ViewItem dirItem = WaitForItem(dialog, L"dir");
+  const ViewItem fileItem = WaitForItem(dialog, L"f.txt");
+  ASSERT_GE(dirItem.index, 0) << "the view does not list the test folder";
+  ASSERT_GE(fileItem.index, 0);
+  const HWND list = fileItem.list;
+  const int dir = dirItem.index, file = fileItem.index;
 
   SelectItem(list, file, true);
   EXPECT_EQ(WaitForBoxText(dialog, L"f.txt"), L"f.txt") << "one item: its name without quotes";
@@ -615,18 +625,17 @@ TEST(UploadDialog, SelectingInTheViewWritesTheNamesIntoTheBox) {
   EXPECT_EQ(run.Text(), first + L"|" + second);
 }
 
-TEST(UploadDialog, DoubleClickingAFileAcceptsItThroughTheHook) {
-  DebugLines debug;
+// (wine turns the double-click into an OK command; Windows may raise
+// CDN_FILEOK instead, which the next test covers.)
+TEST(UploadDialog, DoubleClickingAFileAcceptsIt) {
   SetRemembered(g_root + L"\\x");
   DialogRun run(WithTarget(kTarget));
   HWND dialog = run.Dialog();
   ASSERT_NE(dialog, nullptr);
-  HWND list = nullptr;
-  for (int i = 0; i < 100 && !list; ++i, Sleep(30)) list = FindDescendant(dialog, L"SysListView32");
-  ASSERT_NE(list, nullptr);
-  int file = -1;
-  for (int i = 0; i < 100 && file < 0; ++i, Sleep(30)) file = FindItem(list, L"f.txt");
-  ASSERT_GE(file, 0);
+  const ViewItem fileItem = WaitForItem(dialog, L"f.txt");
+  ASSERT_GE(fileItem.index, 0);
+  const HWND list = fileItem.list;
+  const int file = fileItem.index;
   SelectItem(list, file, true);
   ASSERT_EQ(WaitForBoxText(dialog, L"f.txt"), L"f.txt");
   RECT item = {};
@@ -677,16 +686,10 @@ TEST(UploadDialog, DriveRootsAreWrittenAsFullPaths) {
   // Up from the drive root: the view then lists the drives.
   constexpr int kUpFolder = 0xA001;
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kUpFolder, BN_CLICKED), 0);
-  HWND list = nullptr;
-  int drive = -1;
-  for (int i = 0; i < 200 && drive < 0; ++i, Sleep(30)) {
-    list = FindDescendant(dialog, L"SysListView32");
-    if (!list) continue;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int k = 0; k < count; ++k) {
-      if (ItemText(list, k).find(L"(C:)") != std::wstring::npos) drive = k;
-    }
-  }
+  const ViewItem driveItem =
+      WaitForItem(dialog, [](const std::wstring& text) { return text.find(L"(C:)") != std::wstring::npos; });
+  const HWND list = driveItem.list;
+  const int drive = driveItem.index;
   ASSERT_GE(drive, 0) << "the view does not list drive C:";
   SelectItem(list, drive, true);
   EXPECT_EQ(WaitForBoxText(dialog, L"C:\\"), L"C:\\");
