@@ -182,6 +182,9 @@ TEST(Outcome, FailuresOfALoneTransferAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A request started from the main thread after a callback has returned
+    // always begins a batch of its own.
+    ASSERT_TRUE(WaitFor(Fetch(Url("/status/200")), kLimit));
     const int id = Fetch(c.url);
     auto outcome = WaitFor(id, 20s);  // far below the 60 s sweep
     ASSERT_TRUE(outcome) << "no callback";
