@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <mutex>
 #include <functional>
@@ -395,6 +396,8 @@ TEST(UploadDialog, OkButtonNamesTheTargetAndCancelReturnsNothing) {
       {"pickwell keeps the name", [](wchar_t* b, int n) { return g_pickwell(nullptr, b, n); }, L"上传到Work"},
       {"chinese target", WithTarget(kTarget), L"上传到" + kTarget},
   };
+  // The host's C runtime locale must survive a dialog run.
+  const std::string localeBefore = std::setlocale(LC_ALL, nullptr);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     DialogRun run(step.call);
@@ -405,6 +408,7 @@ TEST(UploadDialog, OkButtonNamesTheTargetAndCancelReturnsNothing) {
     ASSERT_TRUE(run.Finished());
     EXPECT_EQ(run.Result(), 0);
     EXPECT_TRUE(run.BufferUnchanged());
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), localeBefore);
   }
 }
 
