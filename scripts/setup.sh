@@ -10,7 +10,7 @@ JOBS=$(nproc)
 log() { printf '[setup] %s\n' "$*"; }
 
 APT_PACKAGES=(
-  build-essential cmake ninja-build pkg-config dpkg-dev python3 python3-pil
+  build-essential cmake ninja-build pkg-config dpkg-dev python3 python3-pil openssl
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   mingw-w64-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev
