@@ -650,7 +650,47 @@ TEST_F(SkinKitWin, LayeredWindowPaintsWithAlpha) {
   Pump(50);
   RECT rc;
   GetWindowRect(w->GetHWND(), &rc);
-  EXPECT_EQ(rc.right - rc.left, 200);
+  EXPECT_EQ(rc.right - rc.left, 220);
+  // The surface handed to UpdateLayeredWindow: transparent around the bar,
+  // opaque on it (also where GDI drew text), half on the translucent filler.
+  SIZE size{};
+  BYTE* bits = w->GetPaintManager().GetOffscreenBits(&size);
+  ASSERT_TRUE(bits);
+  ASSERT_EQ(size.cx, 220);
+  auto alpha = [&](int x, int y) { return bits[(static_cast<size_t>(y) * size.cx + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(2, 2), 0);
+  EXPECT_EQ(alpha(8, 30), 255);
+  RECT tool = w->GetPaintManager().FindControl(L"tool1")->GetPos();
+  int textPixels = 0, opaque = 0;
+  for (int y = tool.top; y < tool.bottom; ++y)
+    for (int x = tool.left; x < tool.right; ++x) {
+      const BYTE* p = bits + (static_cast<size_t>(y) * size.cx + x) * 4;
+      if (p[3] == 255) ++opaque;
+      if (p[0] < 128 && p[1] < 128 && p[2] < 128) ++textPixels;
+    }
+  EXPECT_GT(textPixels, 0) << "the caption was drawn";
+  EXPECT_EQ(opaque, (tool.right - tool.left) * (tool.bottom - tool.top));
+  // Translucent red over the transparent margin keeps its alpha; over the
+  // white bar it blends to an opaque pink.
+  EXPECT_GT(alpha(216, 30), 100);
+  EXPECT_LT(alpha(216, 30), 160);
+  EXPECT_EQ(alpha(200, 30), 255);
+  const BYTE* pink = bits + (static_cast<size_t>(30) * size.cx + 200) * 4;
+  EXPECT_NEAR(pink[1], 127, 3);
+  EXPECT_NEAR(pink[2], 255, 3);
+  {
+    Gdiplus::Bitmap surface(size.cx, size.cy, size.cx * 4, PixelFormat32bppPARGB, bits);
+    CLSID png{};
+    UINT num = 0, bytes = 0;
+    Gdiplus::GetImageEncodersSize(&num, &bytes);
+    std::vector<BYTE> buf(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    Gdiplus::GetImageEncoders(num, bytes, codecs);
+    for (UINT i = 0; i < num; ++i)
+      if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
+    std::wstring path = ArtifactDir() + L"\\skinkit_layered_100.png";
+    EXPECT_EQ(surface.Save(path.c_str(), &png, nullptr), Gdiplus::Ok);
+  }
   Click(w->GetHWND(), Center(w->GetPaintManager().FindControl(L"tool1")));
   EXPECT_TRUE(w->Has(L"click:tool1"));
 }

@@ -643,7 +643,9 @@ void PaintManager::DoPaint() {
     DWORD* px = reinterpret_cast<DWORD*>(m_bits);
     std::fill(px, px + static_cast<size_t>(w) * h, marker);
     GdiFlush();
+    render::SetLayeredSurface(m_offscreenDC, m_bits, m_bitsSize);
     m_root->DoPaint(m_offscreenDC, paint);
+    render::SetLayeredSurface(nullptr, nullptr, SIZE{});
     GdiFlush();
     for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
       DWORD v = px[i];

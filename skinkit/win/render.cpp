@@ -84,7 +84,38 @@ void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* img, int dl, int dt, int dw,
   g.DrawImage(img, Gdiplus::Rect(dl, dt, dw, dh), sl, st, sw, sh, Gdiplus::UnitPixel, attrs);
 }
 
+struct LayeredSurface {
+  HDC dc = nullptr;
+  BYTE* bits = nullptr;
+  SIZE size{};
+};
+thread_local LayeredSurface t_surface;
+
+// GDI writes colour but leaves alpha 0: make what it just filled opaque.
+void MarkOpaque(HDC hdc, const RECT& rc) {
+  if (!t_surface.bits || hdc != t_surface.dc) return;
+  RECT clip;
+  if (GetClipBox(hdc, &clip) == ERROR) return;
+  RECT r;
+  if (!IntersectRect(&r, &rc, &clip)) return;
+  r.left = std::max<LONG>(0, r.left);
+  r.top = std::max<LONG>(0, r.top);
+  r.right = std::min<LONG>(t_surface.size.cx, r.right);
+  r.bottom = std::min<LONG>(t_surface.size.cy, r.bottom);
+  GdiFlush();
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    BYTE* row = t_surface.bits + (static_cast<size_t>(y) * t_surface.size.cx) * 4;
+    for (LONG x = r.left; x < r.right; ++x) row[x * 4 + 3] = 0xFF;
+  }
+}
+
 }  // namespace
+
+void SetLayeredSurface(HDC hdc, BYTE* bits, SIZE size) {
+  t_surface.dc = bits ? hdc : nullptr;
+  t_surface.bits = bits;
+  t_surface.size = size;
+}
 
 void FillColor(HDC hdc, const RECT& rc, DWORD argb) {
   if ((argb >> 24) == 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
@@ -92,6 +123,7 @@ void FillColor(HDC hdc, const RECT& rc, DWORD argb) {
     HBRUSH b = CreateSolidBrush(ToColorRef(argb));
     ::FillRect(hdc, &rc, b);
     DeleteObject(b);
+    MarkOpaque(hdc, rc);
     return;
   }
   Gdiplus::Graphics g(hdc);

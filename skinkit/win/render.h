@@ -11,6 +11,10 @@ class PaintManager;
 
 namespace render {
 
+// While a layered window paints, its 32-bit surface (top-down BGRA): opaque
+// GDI fills then also set the alpha they leave at 0. Null clears it.
+void SetLayeredSurface(HDC hdc, BYTE* bits, SIZE size);
+
 // Fills rc with an ARGB colour (alpha blended when not opaque).
 void FillColor(HDC hdc, const RECT& rc, DWORD argb);
 // Border of width size (rounded when radii are given).
