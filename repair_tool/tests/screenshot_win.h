@@ -3,6 +3,7 @@
 // through GDI+ (started by the caller).
 #include <windows.h>
 
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -228,7 +229,7 @@ TEST_F(Window, RunMovesTickedRowsThroughTheirStates) {
   EXPECT_TRUE(finish->IsEnabled());
   // The browser stand-in ran exactly once.
   const std::string rec = ReadFileBytes(kBrowser + L".cmdline");
-  EXPECT_EQ(std::count(rec.begin(), rec.end(), '\n'), 4) << "two lines per start";
+  EXPECT_EQ(std::count(rec.begin(), rec.end(), '\n'), 2) << "one start, two lines";
   Screenshot(hwnd_, L"repair_tool_after.png");
 
   Click(finish);

@@ -16,6 +16,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 template=$build/rt-wine-template
+# Bump when make_template changes, so existing build folders get a new one.
+template_version=2
 make_template() {
   local new=$template.new
   rm -rf "$new"
@@ -25,19 +27,22 @@ make_template() {
     rm -f "$link" && mkdir -p "$link"
   done
   # Chinese captions: the skin asks for 微软雅黑, which wine maps to the
-  # WenQuanYi font of the host (fonts-wqy-microhei).
+  # WenQuanYi font of the host (fonts-wqy-microhei). Xvfb runs no window
+  # manager, for which wine would wait 2 s at every hide: unmanaged windows.
   local reg=$new/fonts.reg
   printf '\xff\xfe' >"$reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"微软雅黑"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n' |
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"微软雅黑"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
     iconv -f UTF-8 -t UTF-16LE >>"$reg"
   WINEPREFIX=$new "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 || true
   WINEPREFIX=$new "$server" -w || true
   rm -f "$reg"
+  echo "$template_version" >"$new/rt-template-version"
+  rm -rf "$template"
   mv "$new" "$template"
 }
 (
   flock 9
-  [ -f "$template/system.reg" ] || make_template
+  [ "$(cat "$template/rt-template-version" 2>/dev/null)" = "$template_version" ] || make_template
 ) 9>"$build/rt-wine-template.lock"
 
 box=$(mktemp -d /tmp/rt-wine-box.XXXXXX)
