@@ -308,6 +308,14 @@ TEST_F(SkinKitWin, ClicksRaiseNotificationsWithTheirSender) {
   Click(hwnd, Center(ok));
   EXPECT_TRUE(w->Has(L"click:okBtn"));
 
+  // Hovering makes a button hot; leaving the window clears it.
+  PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(Center(ok).x, Center(ok).y));
+  Pump(30);
+  EXPECT_TRUE(ok->GetButtonState() & kStateHot);
+  PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+  Pump(30);
+  EXPECT_FALSE(ok->GetButtonState() & kStateHot);
+
   // Button down on one control, up elsewhere: no click.
   w->log.clear();
   PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Center(ok).x, Center(ok).y));
@@ -421,6 +429,18 @@ TEST_F(SkinKitWin, KeysReachTheWindowFirstAndFocusMoves) {
   EXPECT_TRUE(w->Has(L"itemselect:combo"));
   EXPECT_EQ(combo->GetText(), L"14pt");
   EXPECT_FALSE(combo->SelectItem(7));
+  // The drop-down lists the items; clicking one selects it.
+  w->log.clear();
+  Click(hwnd, Center(combo));
+  HWND drop = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (drop = FindWindowW(L"SkinKitComboDrop", nullptr)) != nullptr; }));
+  EXPECT_TRUE(w->Has(L"dropdown:combo"));
+  Click(drop, POINT{10, 5});  // first item
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(drop); }));
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_EQ(combo->GetText(), L"8pt");
+  EXPECT_TRUE(w->Has(L"itemselect:combo"));
+
   auto* slider = pm.FindControlAs<Slider>(L"slider");
   RECT sr = slider->GetPos();
   w->log.clear();
@@ -466,6 +486,16 @@ TEST_F(SkinKitWin, ListFromTemplateScrollsAndReportsItems) {
   EXPECT_GT(pos, 0);
   RECT first = list->GetItemAt(0)->GetPos();
   EXPECT_EQ(first.top, list->GetPos().top - pos) << "rows move up by the scroll position";
+
+  // The scroll bar: a click below the thumb pages down.
+  RECT bar = list->GetVScrollBarRect();
+  ASSERT_FALSE(IsRectEmpty(&bar));
+  RECT thumb = list->GetVThumbRect();
+  w->log.clear();
+  Click(hwnd, POINT{(bar.left + bar.right) / 2, (thumb.bottom + bar.bottom) / 2});
+  EXPECT_GT(list->GetScrollPos().cy, pos);
+  EXPECT_TRUE(w->Has(L"scroll:list0"));
+  list->SetScrollPos(SIZE{0, pos});
 
   // Clicking a row (on its label) selects it and reports the row.
   w->log.clear();

@@ -157,6 +157,10 @@ void Button::DoEvent(TEventUI& event) {
         if (PtInRect(&m_rcItem, event.ptMouse)) m_state |= kStatePushed;
         else m_state &= ~kStatePushed;
         if (old != m_state) Invalidate();
+      } else if (IsEnabled() && !(m_state & kStateHot) && PtInRect(&m_rcItem, event.ptMouse)) {
+        // Enabled again while the mouse rests on it.
+        m_state |= kStateHot;
+        Invalidate();
       }
       return;
     case EventType::ButtonUp:

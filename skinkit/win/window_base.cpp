@@ -37,18 +37,22 @@ std::shared_ptr<Package> ResourcePackage(HINSTANCE module, int id) {
   return p;
 }
 
-// Controls that take clicks keep their area out of the caption.
-bool TakesMouse(Control* c) {
-  for (; c; c = c->GetParent()) {
-    static const wchar_t* kPlain[] = {L"Control", L"Label", L"Container", L"VerticalLayout", L"HorizontalLayout",
-                                      L"TabLayout", L"GifAnim", L"Progress"};
+// Controls that take clicks keep their area out of the caption: anything
+// that is not a plain picture/text/layout, anything inside such a control
+// (labels of list rows), scroll bars, and controls with event listeners.
+bool TakesMouse(Control* hit, POINT pt) {
+  static const wchar_t* kPlain[] = {L"Control", L"Label", L"Text", L"Container", L"VerticalLayout",
+                                    L"HorizontalLayout", L"TabLayout", L"GifAnim", L"Progress"};
+  for (Control* c = hit; c; c = c->GetParent()) {
     bool plain = false;
     std::wstring cls = c->GetClass();
     for (const wchar_t* p : kPlain)
       if (util::IEquals(cls, p)) plain = true;
-    if (!plain) return true;
-    if (!c->OnEvent.empty()) return true;
-    return false;
+    if (!plain || !c->OnEvent.empty()) return true;
+    if (auto* box = static_cast<Container*>(c->GetInterface(L"Container"))) {
+      RECT bar = box->GetVScrollBarRect();
+      if (PtInRect(&bar, pt)) return true;
+    }
   }
   return false;
 }
@@ -257,7 +261,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL& handled) 
   int capBottom = raw.bottom < 0 ? client.bottom : cap.bottom;
   if (pt.x >= client.left + cap.left && pt.x < client.right - cap.right && pt.y >= cap.top && pt.y < capBottom) {
     Control* c = m_pm.FindControl(pt);
-    if (!TakesMouse(c)) return HTCAPTION;
+    if (!TakesMouse(c, pt)) return HTCAPTION;
   }
   return HTCLIENT;
 }
