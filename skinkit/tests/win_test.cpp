@@ -71,7 +71,7 @@ class TestWindow : public WindowImplBase {
   explicit TestWindow(std::wstring file) : m_file(std::move(file)) {}
   const wchar_t* GetWindowClassName() const override { return L"SkinKitTestWnd"; }
   std::wstring GetSkinFile() override { return m_file; }
-  ResourceType GetResourceType() const override { return ResourceType::ZipResource; }
+  ResourceType GetResourceType() const override { return type; }
   int GetResourceID() const override { return kSkinId; }
   void InitWindow() override { log.push_back(L"init"); }
   void Notify(TNotifyUI& msg) override {
@@ -120,6 +120,7 @@ class TestWindow : public WindowImplBase {
   }
 
   std::wstring m_file;
+  ResourceType type = ResourceType::ZipResource;
   std::vector<std::wstring> log;
   std::vector<TNotifyUI> notes;
   std::wstring menuChoice;
@@ -244,6 +245,66 @@ TEST_F(SkinKitWin, PackageFromResourceAndVariants) {
   const char junk[] = "not a zip archive at all";
   EXPECT_FALSE(Package::FromZipMemory(junk, sizeof junk));
   EXPECT_FALSE(Package::FromZipMemory(nullptr, 0));
+}
+
+TEST_F(SkinKitWin, FolderAndProcessWidePackages) {
+  // A folder package, as used during development.
+  wchar_t tmp[MAX_PATH];
+  GetTempPathW(MAX_PATH, tmp);
+  std::wstring dir = std::wstring(tmp) + L"skinkit_folder_pkg";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  CreateDirectoryW((dir + L"\\img").c_str(), nullptr);
+  auto pkgRes = Package::FromResource(GetModuleHandleW(nullptr), kSkinId);
+  ASSERT_TRUE(pkgRes);
+  std::string png;
+  ASSERT_TRUE(pkgRes->ReadFile(L"avatar.png", png));
+  auto write = [](const std::wstring& path, const std::string& bytes) {
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_TRUE(f);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  };
+  write(dir + L"\\img\\a.png", png);
+  write(dir + L"\\small.xml", "<Window size=\"120,80\"><Label name=\"l\" bkimage=\"img/a.png\"/></Window>");
+  auto folder = Package::FromFolder(dir);
+  ASSERT_TRUE(folder);
+  std::string xml;
+  EXPECT_TRUE(folder->ReadFile(L"small.xml", xml));
+  EXPECT_FALSE(folder->ReadFile(L"img/none.png", xml));
+  const ImageInfo* img = folder->GetImage(L"img\\a.png", 200);
+  ASSERT_TRUE(img);
+  EXPECT_FALSE(img->doubleSize) << "no _2x file: the 1x picture is stretched";
+  EXPECT_EQ(img->width, 32);
+  EXPECT_FALSE(Package::FromFolder(dir + L"\\missing"));
+
+  // A window that names no package of its own uses the process-wide one.
+  ASSERT_TRUE(PaintManager::SetResourcePath(dir));
+  PaintManager::SetDpiOverride(100);
+  WindowPtr w(new TestWindow(L"small.xml"));
+  w->type = ResourceType::File;
+  ASSERT_TRUE(w->Create(nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 0, 10, 10));
+  RECT rc;
+  GetWindowRect(w->GetHWND(), &rc);
+  EXPECT_EQ(rc.right - rc.left, 120);
+  EXPECT_NE(w->GetPaintManager().FindControl(L"l"), nullptr);
+  w.reset();
+  // Same from zip bytes in memory.
+  std::string zip;
+  {
+    HRSRC r = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSkinId), L"ZIPRES");
+    ASSERT_TRUE(r);
+    zip.assign(static_cast<const char*>(LockResource(LoadResource(GetModuleHandleW(nullptr), r))),
+               SizeofResource(GetModuleHandleW(nullptr), r));
+  }
+  ASSERT_TRUE(PaintManager::SetResourceZip(zip.data(), zip.size()));
+  zip.assign(zip.size(), '\0');  // the kit keeps its own copy
+  WindowPtr w2(new TestWindow(L"test.xml"));
+  w2->type = ResourceType::File;
+  ASSERT_TRUE(w2->Create(nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 0, 10, 10));
+  EXPECT_NE(w2->GetPaintManager().FindControl(L"okBtn"), nullptr);
+  w2.reset();
+  EXPECT_FALSE(PaintManager::SetResourceZip("junk", 4));
+  EXPECT_FALSE(PaintManager::GetResourcePackage());
 }
 
 TEST_F(SkinKitWin, WindowSizeAndPositionsFollowTheLayout) {
