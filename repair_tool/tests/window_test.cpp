@@ -289,6 +289,17 @@ TEST_F(Window, ShadowFollowsTheWindow) {
   PumpFor(100);
   EXPECT_TRUE(IsWindowVisible(shadow));
 
+  // A composition change is answered by asking the system: on, no shadow.
+  BOOL composition = FALSE;
+  using DwmFn = HRESULT(WINAPI*)(BOOL*);
+  HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+  auto query = dwm ? reinterpret_cast<DwmFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")))
+                   : nullptr;
+  if (!query || FAILED(query(&composition))) composition = FALSE;
+  SendMessageW(hwnd_, 0x031E /* WM_DWMCOMPOSITIONCHANGED */, 0, 0);
+  PumpFor(50);
+  EXPECT_EQ(IsWindowVisible(shadow) != FALSE, composition == FALSE);
+
   // Moved and resized, the shadow keeps 8 pixels around the window.
   SetWindowPos(hwnd_, nullptr, 100, 80, 420, 540, SWP_NOZORDER | SWP_NOACTIVATE);
   PumpFor(100);
