@@ -144,6 +144,7 @@ class ListContainerElement : public HorizontalLayout {
   // "itemunselect" through the owning list.
   virtual bool Select(bool select = true, bool sendNotify = true);
   bool IsHot() const { return m_hot; }
+  void SetAttribute(const std::wstring& name, const std::wstring& value) override;  // + "selected"
   void DoEvent(TEventUI& event) override;
   bool DoPaint(HDC hdc, const RECT& rcPaint, Control* stopAt = nullptr) override;
 
@@ -209,7 +210,8 @@ class List : public VerticalLayout {
 };
 
 // Drop-down selection: children are ListLabelElement items (or any rows);
-// the closed box shows the selected item's text. Sends "dropdown" when opened
+// the closed box shows the selected item's text (an item may say
+// selected="true"). Sends "dropdown" when opened
 // and "itemselect" (wParam new index, lParam old) when the choice changes.
 // Attributes: dropboxsize ("0,150"), normalimage, hotimage, pushedimage,
 // disabledimage, textpadding, itemfont, itemtextcolor, itemhotbkcolor,
@@ -221,6 +223,8 @@ class Combo : public Container {
   void* GetInterface(const std::wstring& name) override;
   int GetCurSel() const { return m_curSel; }
   bool SelectItem(int index, bool sendNotify = true);
+  // An item added with selected="true" becomes the choice.
+  bool AddAt(Control* child, int index) override;
   std::wstring GetText() const override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void DoEvent(TEventUI& event) override;

@@ -24,6 +24,15 @@ bool ListContainerElement::Select(bool select, bool sendNotify) {
   return true;
 }
 
+void ListContainerElement::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  bool b;
+  if (IEquals(name, L"selected")) {
+    if (util::ParseBool(value, b)) m_selected = b;
+  } else {
+    HorizontalLayout::SetAttribute(name, value);
+  }
+}
+
 void ListContainerElement::DoEvent(TEventUI& event) {
   if (!IsMouseEnabled() && event.Type >= EventType::MouseMove && event.Type <= EventType::ScrollWheel &&
       event.Type != EventType::ScrollWheel) {
@@ -349,6 +358,17 @@ std::wstring Combo::GetClass() const { return L"Combo"; }
 void* Combo::GetInterface(const std::wstring& name) {
   if (IEquals(name, L"Combo")) return this;
   return Container::GetInterface(name);
+}
+
+bool Combo::AddAt(Control* child, int index) {
+  if (!Container::AddAt(child, index)) return false;
+  if (index < GetCount() - 1 && m_curSel >= index) ++m_curSel;  // an insertion moves the choice
+  auto* row = static_cast<ListContainerElement*>(child->GetInterface(L"ListContainerElement"));
+  if (row && row->IsSelected()) {
+    row->Select(false, false);
+    SelectItem(index, false);
+  }
+  return true;
 }
 
 std::wstring Combo::GetText() const {
