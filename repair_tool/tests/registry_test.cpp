@@ -132,6 +132,23 @@ TEST_F(SystemRepairs, WebLoginRelaxesCookiesAndCleansProfile) {
   EXPECT_EQ(ReadFileBytes(prefs_), "{\r\n   \"profile\" : {\r\n      \"name\" : \"x\"\r\n   }\r\n}\r\n\r\n");
 }
 
+TEST_F(SystemRepairs, ProfileSurvivesAFailedWrite) {
+  // A folder where the new text would be written makes the write fail; the
+  // profile must come out exactly as it went in.
+  const std::string original = R"({"profile":{"block_third_party_cookies":true}})";
+  ASSERT_TRUE(WriteFileBytes(prefs_, original));
+  const std::wstring tmp = prefs_ + L".fixbrowser-tmp";
+  ASSERT_TRUE(CreateDirectoryW(tmp.c_str(), nullptr));
+  RemoveProfileMembers({"block_third_party_cookies"});
+  RemoveDirectoryW(tmp.c_str());
+  EXPECT_EQ(ReadFileBytes(prefs_), original);
+  // Not JSON: byte for byte as before.
+  const std::string garbage = "{\"profile\": [1,\r\n\x1a tail";
+  ASSERT_TRUE(WriteFileBytes(prefs_, garbage));
+  RemoveProfileMembers({"block_third_party_cookies"});
+  EXPECT_EQ(ReadFileBytes(prefs_), garbage);
+}
+
 TEST_F(SystemRepairs, MissingPreferencesDoesNotStopTheRegistrySteps) {
   CreateKey(HKEY_CURRENT_USER, kZone);
   CreateKey(HKEY_CURRENT_USER, kIeMain);
