@@ -55,6 +55,7 @@ void RunUntilDone(CURLM* multi, int remaining) {
                        : (status == 200 || status == 206) ? 0
                                                           : static_cast<int>(status);
       transfer->finished = bench::Clock::now();
+      std::string().swap(transfer->body);  // handed on and freed, as fetchwell frees its records
       curl_multi_remove_handle(multi, easy);
       curl_easy_cleanup(easy);
       --remaining;

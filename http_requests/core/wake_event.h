@@ -1,8 +1,11 @@
 // A manual-reset event: set by any thread, waited on and reset by the worker.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace fetchwell {
 
@@ -13,22 +16,29 @@ class WakeEvent {
   void Set() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      signalled_ = true;
+      signalled_.store(true, std::memory_order_release);
     }
     cv_.notify_one();
   }
 
   // Blocks without time limit until the event is signalled, then resets it.
   void WaitAndReset() {
+    // A caller that chains requests starts the next one within microseconds
+    // of the last callback; watching briefly first saves both threads a trip
+    // through the scheduler. Then the worker sleeps and uses no CPU.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (!signalled_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [this] { return signalled_; });
-    signalled_ = false;
+    cv_.wait(lock, [this] { return signalled_.load(std::memory_order_relaxed); });
+    signalled_.store(false, std::memory_order_relaxed);
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
-  bool signalled_ = false;
+  std::atomic<bool> signalled_{false};
 };
 
 }  // namespace fetchwell
