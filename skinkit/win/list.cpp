@@ -422,7 +422,7 @@ bool Combo::Activate() {
     WNDCLASSW wc{};
     wc.style = CS_DROPSHADOW;
     wc.lpfnWndProc = ComboDrop::Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hInstance = util::KitModule();
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = L"SkinKitComboDrop";
     RegisterClassW(&wc);
@@ -440,7 +440,7 @@ bool Combo::Activate() {
   ClientToScreen(m_manager->GetPaintWindow(), &pt);
   m_dropWnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"SkinKitComboDrop", L"", WS_POPUP | WS_BORDER,
                               pt.x, pt.y, w, d->visible * d->itemH + 2, m_manager->GetPaintWindow(), nullptr,
-                              GetModuleHandleW(nullptr), d);
+                              util::KitModule(), d);
   if (!m_dropWnd) {
     delete d;
     return false;

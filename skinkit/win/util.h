@@ -44,4 +44,15 @@ inline bool ParseBool(const std::wstring& v, bool& out) { return core::ParseBool
 inline bool ParseInt(const std::wstring& v, int& out) { return core::ParseInt(ToUtf8(v), out); }
 inline bool IEquals(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
+// The module this copy of the kit is linked into (an exe or a library):
+// window classes of the kit are registered for it, so two libraries in one
+// process never share a class whose procedure lives in the other.
+inline HINSTANCE KitModule() {
+  static const char anchor = 0;
+  HMODULE m = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&anchor), &m);
+  return m ? m : GetModuleHandleW(nullptr);
+}
+
 }  // namespace skinkit::util

@@ -11,12 +11,7 @@ namespace skinkit {
 
 namespace {
 
-HINSTANCE ThisModule() {
-  HMODULE m = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ThisModule), &m);
-  return m ? m : GetModuleHandleW(nullptr);
-}
+HINSTANCE ThisModule() { return util::KitModule(); }
 
 std::wstring ModuleFolder() {
   wchar_t path[MAX_PATH * 2] = {};
