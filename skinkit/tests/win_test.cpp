@@ -386,6 +386,15 @@ TEST_F(SkinKitWin, ClicksRaiseNotificationsWithTheirSender) {
   EXPECT_FALSE(w->Has(L"click:okBtn"));
   EXPECT_FALSE(w->Has(L"click:cancelBtn"));
 
+  // Enter on a focused button clicks it (the window's default key response
+  // declines Enter).
+  w->log.clear();
+  pm.SetFocus(ok);
+  PostMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 1);
+  Pump(30);
+  EXPECT_TRUE(w->Has(L"key:13"));
+  EXPECT_TRUE(w->Has(L"click:okBtn"));
+
   // Row-state style custom messages reach the hook.
   EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2024, 0, 0), 1);
   EXPECT_TRUE(w->customSeen);
@@ -701,8 +710,8 @@ TEST_F(SkinKitWin, ScreenshotsOfSampleWindows) {
     ASSERT_TRUE(w->GetHWND());
     PaintManager& pm = w->GetPaintManager();
     if (auto* list = pm.FindControlAs<List>(L"list0")) {
-      const wchar_t* names[] = {L"张三", L"李四", L"王五", L"赵六", L"孙七", L"周八"};
-      for (int i = 0; i < 6; ++i) {
+      const wchar_t* names[] = {L"张三", L"李四", L"王五", L"赵六", L"孙七", L"周八", L"吴九", L"郑十"};
+      for (int i = 0; i < 8; ++i) {
         DialogBuilder b;
         Control* row = b.Create(L"row.xml", w.get(), &pm);
         ASSERT_TRUE(row && list->Add(row));
