@@ -17,25 +17,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 template=$build/rt-wine-template
 # Bump when make_template changes, so existing build folders get a new one.
-template_version=2
+template_version=3
 make_template() {
   local new=$template.new
-  rm -rf "$new"
-  WINEPREFIX=$new "$wine" wineboot -i >/dev/null 2>&1 || true
-  # Shell folders pointing into the host's home become private folders.
-  find "$new/drive_c/users" -maxdepth 6 -type l -lname '/*' | while read -r link; do
-    rm -f "$link" && mkdir -p "$link"
-  done
-  # Chinese captions: the skin asks for 微软雅黑, which wine maps to the
-  # WenQuanYi font of the host (fonts-wqy-microhei). Xvfb runs no window
-  # manager, for which wine would wait 2 s at every hide: unmanaged windows.
-  local reg=$new/fonts.reg
-  printf '\xff\xfe' >"$reg"
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"微软雅黑"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
-    iconv -f UTF-8 -t UTF-16LE >>"$reg"
-  WINEPREFIX=$new "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 || true
-  WINEPREFIX=$new "$server" -w || true
-  rm -f "$reg"
+  "$root/scripts/wine-prefix.sh" "$new"
   echo "$template_version" >"$new/rt-template-version"
   rm -rf "$template"
   mv "$new" "$template"

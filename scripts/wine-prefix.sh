@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# scripts/wine-prefix.sh <prefix>: boots a fresh wine prefix and prepares it
+# for our tests and demos:
+# - the user's shell folders, which wine links into the host's home, become
+#   private folders, so nothing a test writes to "the desktop" reaches the host;
+# - the Chinese UI font the skins ask for (微软雅黑) maps to the host's
+#   WenQuanYi font (fonts-wqy-microhei), so captions render;
+# - windows are unmanaged: Xvfb runs no window manager, and wine would wait
+#   2 s at every hide for one.
+set -euo pipefail
+prefix=${1:?usage: wine-prefix.sh <prefix>}
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEPREFIX=$prefix
+
+rm -rf "$prefix"
+"$wine" wineboot -i >/dev/null 2>&1 || true
+find "$prefix/drive_c/users" -maxdepth 6 -type l -lname '/*' | while read -r link; do
+  rm -f "$link" && mkdir -p "$link"
+done
+reg=$prefix/zenqo-setup.reg
+{
+  printf '\xff\xfe'
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"微软雅黑"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
+    iconv -f UTF-8 -t UTF-16LE
+} >"$reg"
+"$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 || true
+rm -f "$reg"
+"$server" -w || true
