@@ -18,7 +18,7 @@ need() {
 # ---- fetchwell ---------------------------------------------------------------
 bench_fetchwell() {
   need fetchwell_bench curl_multi_baseline
-  local port=${FETCHWELL_BENCH_PORT:-18719} rounds=${FETCHWELL_BENCH_ROUNDS:-3}
+  local port=${FETCHWELL_BENCH_PORT:-18719} rounds=${FETCHWELL_BENCH_ROUNDS:-7}
   local state
   state=$(mktemp -d)
   "$PYTHON" "$ROOT/http_requests/tests/test_server.py" start --port "$port" --state-dir "$state" >/dev/null
@@ -45,17 +45,18 @@ def med(program, mode, key):
     return statistics.median(values(program, mode, key))
 goals = {"sequential": 1.3, "parallel": 1.5}
 print()
-print("medians over the rounds; ratios from the best round of each (noise only adds time)")
+print("medians over %d rounds; each round runs the baseline and fetchwell back to back," % len(values("baseline", "sequential", "seconds")))
+print("and the goal is judged on the median of the per-round time ratios")
 print("%-10s %-9s %9s %8s %10s %8s %13s" % ("mode", "program", "seconds", "req/s", "median ms", "p99 ms", "peak RSS KiB"))
 for mode in ("sequential", "parallel"):
     for program in ("baseline", "fetchwell"):
         print("%-10s %-9s %9.3f %8.0f %10.3f %8.3f %13.0f" % (
             mode, program, med(program, mode, "seconds"), med(program, mode, "rps"),
             med(program, mode, "median_ms"), med(program, mode, "p99_ms"), med(program, mode, "peak_rss_kib")))
-    best = min(values("fetchwell", mode, "seconds")) / min(values("baseline", mode, "seconds"))
-    median = med("fetchwell", mode, "seconds") / med("baseline", mode, "seconds")
-    print("%-10s time fetchwell/baseline: best %.2f, median %.2f (goal <= %.1f): %s" % (
-        mode, best, median, goals[mode], "met" if best <= goals[mode] else "MISSED"))
+    ratios = [f / b for b, f in zip(values("baseline", mode, "seconds"), values("fetchwell", mode, "seconds"))]
+    ratio = statistics.median(ratios)
+    print("%-10s time fetchwell/baseline: median %.2f, rounds %s (goal <= %.1f): %s" % (
+        mode, ratio, " ".join("%.2f" % r for r in ratios), goals[mode], "met" if ratio <= goals[mode] else "MISSED"))
 errors = sum(int(r["errors"]) for r in rows)
 idle = [r for r in rows if r["mode"] == "idle"][0]
 print("idle worker: %s ms CPU over %s s" % (idle["cpu_ms"], idle["seconds"]))
