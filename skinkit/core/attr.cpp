@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 
 namespace skinkit::core {
 namespace {
@@ -97,6 +98,25 @@ bool ParseColor(std::string_view text, uint32_t& argb) {
   if (ec != std::errc() || p != text.data() + text.size()) return false;
   if (text.size() == 6) v |= 0xFF000000u;
   argb = v;
+  return true;
+}
+
+bool ParseAnchors(std::string_view text, Anchors& out) {
+  double v[4];
+  size_t n = 0;
+  while (true) {
+    size_t comma = text.find(',');
+    std::string part(Trim(text.substr(0, comma)));
+    if (n >= 4 || part.empty()) return false;
+    char* end = nullptr;
+    v[n] = std::strtod(part.c_str(), &end);
+    if (end != part.c_str() + part.size() || !(v[n] >= 0.0 && v[n] <= 1.0)) return false;
+    ++n;
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  if (n != 4) return false;
+  out = Anchors{v[0], v[1], v[2], v[3]};
   return true;
 }
 

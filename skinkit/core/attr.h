@@ -37,6 +37,13 @@ struct Size {
 // "#AARRGGBB", "#RRGGBB" (opaque), "0xAARRGGBB" or "AARRGGBB" -> 0xAARRGGBB.
 [[nodiscard]] bool ParseColor(std::string_view text, uint32_t& argb);
 
+// Relative float anchors "l,t,r,b" as fractions 0..1 of the parent's size
+// (float="0.5,0.5,0.5,0.5" with pos="-75,-75,75,75" centres a 150 x 150 box).
+struct Anchors {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+[[nodiscard]] bool ParseAnchors(std::string_view text, Anchors& out);
+
 // Scales a value given at 100 % to percent (rounding half away from zero).
 int ScaleValue(int v, int percent);
 Rect ScaleRect(const Rect& r, int percent);

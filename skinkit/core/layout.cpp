@@ -77,6 +77,15 @@ LayoutResult LayoutChildren(const Rect& rc, const LayoutParams& p, const std::ve
     Rect r{rc.left + it.floatPos.left, rc.top + it.floatPos.top, 0, 0};
     r.right = r.left + std::max(0, w);
     r.bottom = r.top + std::max(0, h);
+    if (it.anchored) {
+      auto at = [](int origin, int extent, double f) { return origin + static_cast<int>(extent * f + 0.5); };
+      r.left = at(rc.left, rc.Width(), it.anchors.left) + it.floatPos.left;
+      r.top = at(rc.top, rc.Height(), it.anchors.top) + it.floatPos.top;
+      r.right = at(rc.left, rc.Width(), it.anchors.right) + it.floatPos.right;
+      r.bottom = at(rc.top, rc.Height(), it.anchors.bottom) + it.floatPos.bottom;
+      if (r.right < r.left) r.right = r.left;
+      if (r.bottom < r.top) r.bottom = r.top;
+    }
     res.rects[i] = r;
   }
 

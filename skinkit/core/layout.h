@@ -18,6 +18,8 @@ enum class LayoutKind {
 struct LayoutItem {
   bool visible = true;
   bool floating = false;
+  bool anchored = false;  // floating with relative anchors: floatPos offsets from them
+  Anchors anchors;
   Rect floatPos;         // floating: relative to the container's top-left
   Size want;             // fixed (or estimated) size; 0 = stretch (floating: 0 = the floatPos size)
   int minW = 0, maxW = 99999, minH = 0, maxH = 99999;

@@ -75,6 +75,31 @@ TEST(AttrParse, BoolsIntsAlign) {
   EXPECT_FALSE(ApplyAlign("middle", false, f));
 }
 
+TEST(AttrParse, Anchors) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double l, t, r, b;
+  } cases[] = {
+      {"0.5,0.5,0.5,0.5", true, 0.5, 0.5, 0.5, 0.5},
+      {"1, 0, 1 ,0", true, 1, 0, 1, 0},
+      {"0.5,0.5,0.5", false, 0, 0, 0, 0},
+      {"1.5,0,0,0", false, 0, 0, 0, 0},
+      {"-0.1,0,0,0", false, 0, 0, 0, 0},
+      {"a,0,0,0", false, 0, 0, 0, 0},
+      {"true", false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Anchors a;
+    ASSERT_EQ(ParseAnchors(c.text, a), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_DOUBLE_EQ(a.left, c.l) << c.text;
+    EXPECT_DOUBLE_EQ(a.top, c.t) << c.text;
+    EXPECT_DOUBLE_EQ(a.right, c.r) << c.text;
+    EXPECT_DOUBLE_EQ(a.bottom, c.b) << c.text;
+  }
+}
+
 TEST(AttrParse, Scaling) {
   EXPECT_EQ(ScaleValue(13, 100), 13);
   EXPECT_EQ(ScaleValue(13, 200), 26);

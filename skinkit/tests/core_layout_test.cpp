@@ -33,6 +33,12 @@ TEST(Layout, ChildrenTable) {
   padded.padding = Rect{5, 3, 7, 2};
   LayoutItem sizedFloat = Float(Rect{300, 122, 358, 138});
   sizedFloat.want = Size{16, 16};
+  LayoutItem centred = Float(Rect{-75, -75, 75, 75});
+  centred.anchored = true;
+  centred.anchors = Anchors{0.5, 0.5, 0.5, 0.5};
+  LayoutItem pinned = Float(Rect{-20, 10, -4, 26});  // 16 px from the right edge
+  pinned.anchored = true;
+  pinned.anchors = Anchors{1, 0, 1, 0};
   LayoutItem minned;
   minned.minH = 70;
   LayoutItem maxed;
@@ -73,6 +79,8 @@ TEST(Layout, ChildrenTable) {
        {Float(Rect{364, 20, 380, 36}), Fixed(0, 65)}, {{464, 70, 480, 86}, {100, 50, 500, 115}}, {400, 65}},
       {"fixed size wins over the float position's size", {0, 0, 400, 515}, vert, {sizedFloat},
        {{300, 122, 316, 138}}, {0, 0}},
+      {"anchored floats follow the parent's size", {100, 0, 500, 300}, vert, {centred, pinned},
+       {{225, 75, 375, 225}, {480, 10, 496, 26}}, {0, 0}},
       {"tab shows only the selected", {0, 0, 200, 100}, tab, {LayoutItem{}, LayoutItem{}},
        {{}, {14, 1, 171, 98}}, {157, 97}},
       {"scrolled list moves rows up", {0, 0, 100, 50}, scrolled, {Fixed(0, 35), Fixed(0, 35)},

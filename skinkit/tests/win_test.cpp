@@ -323,7 +323,8 @@ TEST_F(SkinKitWin, WindowSizeAndPositionsFollowTheLayout) {
     } cases[] = {
         {L"title", {0, 0, 400, 60}},          {L"closeBtn", {370, 12, 386, 28}}, {L"check1", {40, 70, 260, 90}},
         {L"filler", {0, 60, 400, 235}},       {L"bottom", {0, 235, 400, 300}},   {L"okBtn", {0, 235, 280, 300}},
-        {L"cancelBtn", {280, 235, 400, 300}},
+        {L"cancelBtn", {280, 235, 400, 300}}, {L"tip", {150, 130, 250, 170}},
+        {L"strip", {240, 202, 360, 226}},
     };
     for (const Case& c : cases) {
       Control* ctl = w->GetPaintManager().FindControl(c.name);
@@ -394,6 +395,22 @@ TEST_F(SkinKitWin, ClicksRaiseNotificationsWithTheirSender) {
   Pump(30);
   EXPECT_TRUE(w->Has(L"key:13"));
   EXPECT_TRUE(w->Has(L"click:okBtn"));
+
+  // A horizontal strip scrolls sideways by its step (no bar is drawn).
+  auto* strip = static_cast<Container*>(pm.FindControl(L"strip"));
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->GetScrollRange().cx, 4 * 60 + 3 * 10 - 120);
+  EXPECT_EQ(strip->GetScrollRange().cy, 0);
+  POINT sp = Center(strip);
+  ClientToScreen(hwnd, &sp);
+  w->log.clear();
+  PostMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(sp.x, sp.y));
+  Pump(30);
+  EXPECT_EQ(strip->GetScrollPos().cx, 70);
+  EXPECT_EQ(strip->GetItemAt(0)->GetPos().left, 240 - 70);
+  EXPECT_TRUE(w->Has(L"scroll:strip"));
+  strip->SetScrollPos(SIZE{1000, 0});
+  EXPECT_EQ(strip->GetScrollPos().cx, 150) << "clamped to the range";
 
   // Row-state style custom messages reach the hook.
   EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2024, 0, 0), 1);

@@ -102,9 +102,11 @@ void Container::SetScrollPos(SIZE pos, bool sendNotify) {
   pos.cy = std::max<LONG>(0, std::min<LONG>(pos.cy, m_scrollRange.cy));
   if (pos.cx == m_scrollPos.cx && pos.cy == m_scrollPos.cy) return;
   int dy = pos.cy - m_scrollPos.cy;
+  SIZE old = m_scrollPos;
   m_scrollPos = pos;
   SetPos(m_rcItem, false);
   Invalidate();
+  if (dy == 0) dy = pos.cx - old.cx;
   if (sendNotify && m_manager) m_manager->SendNotify(this, L"scroll", dy > 0 ? SB_LINEDOWN : SB_LINEUP);
 }
 
@@ -120,6 +122,8 @@ void Container::PageDown() {
   int page = std::max<int>(LineStep(this, m_scrollStep), (m_rcItem.bottom - m_rcItem.top) - Scale(m_inset.top + m_inset.bottom));
   SetScrollPos(SIZE{m_scrollPos.cx, m_scrollPos.cy + page});
 }
+void Container::LineLeft() { SetScrollPos(SIZE{m_scrollPos.cx - LineStep(this, m_scrollStep), m_scrollPos.cy}); }
+void Container::LineRight() { SetScrollPos(SIZE{m_scrollPos.cx + LineStep(this, m_scrollStep), m_scrollPos.cy}); }
 void Container::HomeUp() { SetScrollPos(SIZE{m_scrollPos.cx, 0}); }
 void Container::EndDown() { SetScrollPos(SIZE{m_scrollPos.cx, m_scrollRange.cy}); }
 
@@ -179,8 +183,13 @@ SIZE Container::LayoutChildren(RECT rc) {
       it.floating = c->IsFloat();
       RECT fp = c->ScaleRect(c->GetFloatPos());
       it.floatPos = core::Rect{fp.left, fp.top, fp.right, fp.bottom};
+      double anchors[4];
+      if (c->GetFloatAnchors(anchors)) {
+        it.anchored = true;
+        it.anchors = core::Anchors{anchors[0], anchors[1], anchors[2], anchors[3]};
+      }
       SIZE want = c->EstimateSize(SIZE{availW, availH});
-      it.want = core::Size{want.cx, want.cy};
+      it.want = it.anchored ? core::Size{} : core::Size{want.cx, want.cy};
       it.minW = c->Scale(c->GetMinWidth());
       it.minH = c->Scale(c->GetMinHeight());
       it.maxW = c->GetMaxWidth() >= 99999 ? 99999 : c->Scale(c->GetMaxWidth());
@@ -203,9 +212,9 @@ SIZE Container::LayoutChildren(RECT rc) {
     res = core::LayoutChildren(area, params, items);
   }
   ProcessScrollBar(rc, res.content.cx, res.content.cy);
-  if (m_scrollPos.cy != params.scroll.cy) {
+  if (m_scrollPos.cy != params.scroll.cy || m_scrollPos.cx != params.scroll.cx) {
     // The range shrank below the position: lay out at the clamped position.
-    params.scroll.cy = m_scrollPos.cy;
+    params.scroll = core::Size{m_scrollPos.cx, m_scrollPos.cy};
     res = core::LayoutChildren(area, params, items);
   }
   for (size_t i = 0; i < m_items.size(); ++i) {
@@ -216,10 +225,12 @@ SIZE Container::LayoutChildren(RECT rc) {
   return SIZE{res.content.cx, res.content.cy};
 }
 
-void Container::ProcessScrollBar(RECT rc, int, int contentH) {
+void Container::ProcessScrollBar(RECT rc, int contentW, int contentH) {
   RECT inset = ScaleRect(m_inset);
   int viewH = std::max<int>(0, (rc.bottom - rc.top) - inset.top - inset.bottom);
-  m_scrollRange.cx = 0;
+  int viewW = std::max<int>(0, (rc.right - rc.left) - inset.left - inset.right);
+  // Horizontal scrolling has no bar of its own: wheel, keys and the API move it.
+  m_scrollRange.cx = m_hscroll ? std::max(0, contentW - viewW) : 0;
   m_scrollRange.cy = m_vscroll ? std::max(0, contentH - viewH) : 0;
   if (m_scrollPos.cy > m_scrollRange.cy) m_scrollPos.cy = m_scrollRange.cy;
   if (m_scrollPos.cx > m_scrollRange.cx) m_scrollPos.cx = m_scrollRange.cx;
@@ -316,6 +327,11 @@ void Container::DoEvent(TEventUI& event) {
   if (event.Type == EventType::ScrollWheel && m_vscroll && m_scrollRange.cy > 0) {
     if (LOWORD(event.wParam) == SB_LINEUP) LineUp();
     else LineDown();
+    return;
+  }
+  if (event.Type == EventType::ScrollWheel && m_hscroll && m_scrollRange.cx > 0) {
+    if (LOWORD(event.wParam) == SB_LINEUP) LineLeft();
+    else LineRight();
     return;
   }
   if (event.Type == EventType::KeyDown && m_vscroll && m_scrollRange.cy > 0) {

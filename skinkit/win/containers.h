@@ -46,6 +46,8 @@ class Container : public Control {
   void LineDown();
   void PageUp();
   void PageDown();
+  void LineLeft();   // horizontal scrolling (hscrollbar="true"; no bar is drawn)
+  void LineRight();
   void HomeUp();
   void EndDown();
   // Scrolls so that child's rectangle is inside the view.

@@ -131,7 +131,19 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
       NeedParentUpdate();
     }
   } else if (IEquals(name, L"float")) {
-    if (ParseBool(value, b)) SetFloat(b);
+    core::Anchors a;
+    if (ParseBool(value, b)) {
+      m_anchored = false;
+      SetFloat(b);
+    } else if (core::ParseAnchors(ToUtf8(value), a)) {
+      m_anchored = true;
+      m_anchors[0] = a.left;
+      m_anchors[1] = a.top;
+      m_anchors[2] = a.right;
+      m_anchors[3] = a.bottom;
+      m_float = false;
+      SetFloat(true);
+    }
   } else if (IEquals(name, L"padding")) {
     if (ParseRect(value, rc)) SetPadding(rc);
   } else if (IEquals(name, L"width")) {

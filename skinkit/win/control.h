@@ -130,6 +130,11 @@ class Control {
   // Float controls: position relative to the parent's top-left, at 100 %.
   void SetFloatPos(RECT rc);
   RECT GetFloatPos() const { return m_floatPos; }
+  // Relative float anchors (fractions of the parent's size), when given.
+  bool GetFloatAnchors(double out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = m_anchors[i];
+    return m_anchored;
+  }
   int GetMinWidth() const { return m_minW; }
   int GetMaxWidth() const { return m_maxW; }
   int GetMinHeight() const { return m_minH; }
@@ -220,6 +225,8 @@ class Control {
   RECT m_rcPaint{};
   RECT m_padding{};
   RECT m_floatPos{};  // 100 %
+  bool m_anchored = false;       // float="l,t,r,b" fractions of the parent
+  double m_anchors[4] = {0, 0, 0, 0};
   int m_fixedW = 0, m_fixedH = 0;
   int m_minW = 0, m_minH = 0, m_maxW = 99999, m_maxH = 99999;
   DWORD m_bkColor = 0;
