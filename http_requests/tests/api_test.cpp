@@ -269,7 +269,7 @@ TEST(Cancel, BeforePickUpThenStartAgainTransfersNormally) {
   const std::string busy_tag = UniqueTag("busy");
   const std::string tag = UniqueTag("cancelled");
   // Keep the worker busy so the second request cannot be picked up yet.
-  const int busy = Fetch(Url("/slow/2000?tag=" + busy_tag));
+  const int busy = Fetch(Url("/slow/3000?tag=" + busy_tag));
   ASSERT_TRUE(WaitUntil([&] { return HitsFor(busy_tag) == 1; }, 10s));
   const int id = Fetch(Url("/echo?tag=" + tag), 42);
   EXPECT_EQ(cancel_request(id), 0);
@@ -310,7 +310,7 @@ TEST(Lifecycle, RequestWithoutCallbackRunsAndIsFreed) {
 
 TEST(Lifecycle, StartingATransferringRequestAgainChangesNothing) {
   const std::string tag = UniqueTag("restart");
-  const int id = Fetch(Url("/slow/800?tag=" + tag));
+  const int id = Fetch(Url("/slow/3000?tag=" + tag));
   ASSERT_TRUE(WaitUntil([&] { return HitsFor(tag) == 1; }, 10s));
   EXPECT_EQ(start_request(id), 0);
   auto outcome = WaitFor(id, kLimit);
