@@ -416,6 +416,12 @@ TEST_F(SkinKitWin, ClicksRaiseNotificationsWithTheirSender) {
   EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2024, 0, 0), 1);
   EXPECT_TRUE(w->customSeen);
 
+  // Renaming keeps lookups in step.
+  Control* result2 = pm.FindControl(L"result2");
+  result2->SetName(L"renamed");
+  EXPECT_EQ(pm.FindControl(L"result2"), nullptr);
+  EXPECT_EQ(pm.FindControl(L"renamed"), result2);
+
   // Hidden controls take no clicks and leave the layout.
   auto* cancel = pm.FindControl(L"cancelBtn");
   cancel->SetVisible(false);

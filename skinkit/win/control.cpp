@@ -20,6 +20,13 @@ void* Control::GetInterface(const std::wstring& name) {
   return nullptr;
 }
 
+void Control::SetName(const std::wstring& name) {
+  if (name == m_name) return;
+  if (m_manager) m_manager->UnnameControl(this);
+  m_name = name;
+  if (m_manager && m_inited) m_manager->NameControl(this);
+}
+
 void Control::SetText(const std::wstring& text) {
   if (m_text == text) return;
   m_text = text;

@@ -93,7 +93,7 @@ class Control {
   virtual void* GetInterface(const std::wstring& name);
 
   const std::wstring& GetName() const { return m_name; }
-  void SetName(const std::wstring& name) { m_name = name; }
+  void SetName(const std::wstring& name);  // FindControl follows renames
 
   virtual std::wstring GetText() const { return m_text; }
   virtual void SetText(const std::wstring& text);

@@ -365,9 +365,14 @@ void PaintManager::NameControl(Control* control) {
 }
 
 void PaintManager::UnnameControl(Control* control) {
-  for (auto it = m_names.begin(); it != m_names.end();) {
-    if (it->second == control) it = m_names.erase(it);
-    else ++it;
+  if (m_destroying || !control) return;
+  // Names stay in step with SetName, so the control is under its own name.
+  auto range = m_names.equal_range(control->GetName());
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == control) {
+      m_names.erase(it);
+      return;
+    }
   }
 }
 
