@@ -131,7 +131,9 @@ bool MakeShadowImageInto(int w, int h, const std::vector<Span>& spans,
   Canvas canvas(sw, sh, out);
 
   // Anchor rows: one empty sentinel above and below, the window rows moved
-  // into shadow coordinates. anchors[i + 1] belongs to shadow row i.
+  // into shadow coordinates. A shadow smaller than the window (negative
+  // size) starts -size rows below the window's top, so shadow row i is
+  // anchors[i + 1 + up].
   const int n = std::max(h, h + 2 * z) + 2;
   const Span emptySpan{w, 0};
   std::vector<Span> anchors(static_cast<std::size_t>(n), emptySpan);
@@ -153,7 +155,10 @@ bool MakeShadowImageInto(int w, int h, const std::vector<Span>& spans,
     }
     anchors.swap(next);
   }
-  auto eroded = [&](int shadowRow) -> const Span& { return anchors[static_cast<std::size_t>(shadowRow + 1)]; };
+  const int up = z < 0 ? -z : 0;
+  auto eroded = [&](int shadowRow) -> const Span& {
+    return anchors[static_cast<std::size_t>(shadowRow + 1 + up)];
+  };
 
   // Soft edge: the kernel stamped along the outline of the eroded shape.
   // Runs of two or more stamps on a row are drawn as one stroke; single

@@ -45,6 +45,7 @@ const RewriteCase kRewriteCases[] = {
     {"members of other objects untouched",
      R"({"other":{"default_content_settings":1},"profile":{}})", kContent,
      "{\r\n   \"other\" : {\r\n      \"default_content_settings\" : 1\r\n   },\r\n   \"profile\" : {}\r\n}\r\n\r\n"},
+    {"null root becomes an object", "null", kBoth, "{\r\n   \"profile\" : null\r\n}\r\n\r\n"},
     {"not JSON", "{\"profile\": {", kBoth, nullptr},
     {"empty file", "", kBoth, nullptr},
     {"array root is no profile", "[1,2]", kBoth, nullptr},

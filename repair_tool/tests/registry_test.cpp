@@ -91,6 +91,10 @@ TEST(RegistryUtils, FailedQueryLeavesResultAndWritesNeedAnOpenKey) {
   EXPECT_EQ(out, L"unchanged");
   EXPECT_FALSE(reg.Open(HKEY_CURRENT_USER, L"Software\\RtTest\\Missing"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\RtTest\\Missing"));
+  // The failed open left the key held before usable.
+  SetStringValue(HKEY_CURRENT_USER, L"Software\\RtTest", L"short", L"kept");
+  EXPECT_TRUE(reg.QueryString(L"short", out));
+  EXPECT_EQ(out, L"kept");
   DeleteTree(HKEY_CURRENT_USER, L"Software\\RtTest");
 }
 
@@ -235,10 +239,17 @@ TEST_F(SystemRepairs, EmptyRowsReportAndChangeNothing) {
   EXPECT_EQ(sink_.Drain(), want);
 }
 
-TEST_F(SystemRepairs, NothingIsPostedOnceTheWindowIsGone) {
+TEST_F(SystemRepairs, NothingIsPostedWithoutAWindow) {
+  // A null handle would post to the calling thread's own queue.
   HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   DestroyWindow(gone);
-  FixBrowserSlow(gone);  // must simply return
-  MSG msg;
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, 0xBFFF, PM_NOREMOVE));
+  const struct {
+    const char* name;
+    HWND wnd;
+  } cases[] = {{"destroyed window", gone}, {"no window", nullptr}};
+  for (const auto& c : cases) {
+    FixBrowserSlow(c.wnd);  // must simply return
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, 0xBFFF, PM_REMOVE)) << c.name;
+  }
 }

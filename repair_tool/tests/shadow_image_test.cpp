@@ -66,8 +66,9 @@ std::vector<std::uint32_t> Reference(int w, int h, const std::vector<Span>& span
         dst = std::max(dst, PremultipliedPixel(s.color, a));
       }
   };
+  const int top = z < 0 ? -z : 0;  // a smaller-than-window shadow starts this far down
   for (int i = R; i <= sh - R - 1; ++i) {
-    const Span c = an[i + 1], up = an[i], dn = an[i + 2];
+    const Span c = an[i + 1 + top], up = an[i + top], dn = an[i + 2 + top];
     if (c.empty()) continue;
     int x = c.start;
     const int stop = std::min(std::max(up.start, dn.start) + 1, c.end);
@@ -79,7 +80,7 @@ std::vector<std::uint32_t> Reference(int w, int h, const std::vector<Span>& span
     for (int x = std::max(a, 0); x < std::min(b, sw); ++x) px[std::size_t(y) * sw + x] = v;
   };
   for (int i = std::min(R, std::max(z - s.yOffset, 0)); i < std::max(sh - R, std::min(h + z - s.yOffset, sh)); ++i) {
-    const Span c = an[i + 1];
+    const Span c = an[i + 1 + top];
     const int py = i - z + s.yOffset;
     if (py < 0 || py >= h) {
       fill(i, c.start, c.end, core);
@@ -172,6 +173,7 @@ TEST(ShadowImage, MatchesStampingEveryCentre) {
       {"size beyond sharpness", 80, 60, FullSpans(80, 60), 12, 5, 2, -4, 0},
       {"no size", 70, 70, Rounded(70, 70, 20), 0, 5, 5, 5, 0x000000FF},
       {"empty row", 50, 40, holeRow, 4, 8, 0, 0, 0},
+      {"smaller than the window", 90, 70, Rounded(90, 70, 15), -5, 6, 14, 11, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,6 +188,37 @@ TEST(ShadowImage, MatchesStampingEveryCentre) {
     ASSERT_EQ(img.pixels.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i)
       ASSERT_EQ(img.pixels[i], want[i]) << "pixel " << i % img.width << "," << i / img.width;
+  }
+}
+
+TEST(ShadowImage, SquareWindowShadowIsSymmetricAboutTheDiagonal) {
+  // Equal offsets on both axes: rows and columns must be drawn alike, also
+  // for a shadow smaller than the window, where only the shifted-out part
+  // shows.
+  struct Case {
+    const char* name;
+    int size, sharp, offset;
+  } cases[] = {
+      {"repair window settings", 8, 20, 0}, {"default offsets", 8, 20, 5}, {"wide core", 12, 5, -4},
+      {"smaller, sharp", -6, 4, 12},        {"smaller, soft", -3, 10, 20},
+  };
+  const int n = 64;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadowSettings s;
+    s.size = static_cast<std::int8_t>(c.size);
+    s.sharpness = static_cast<std::uint8_t>(c.sharp);
+    s.xOffset = s.yOffset = static_cast<std::int8_t>(c.offset);
+    const ShadowImage img = MakeShadowImage(n, n, FullSpans(n, n), s);
+    ASSERT_EQ(img.width, n + 2 * c.size);
+    ASSERT_EQ(img.height, img.width);
+    bool anyShown = false;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        anyShown = anyShown || img.at(x, y) != 0;
+        ASSERT_EQ(img.at(x, y), img.at(y, x)) << x << "," << y;
+      }
+    EXPECT_TRUE(anyShown);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -130,6 +131,20 @@ TEST_F(Window, StartsWithTheSixFirstItemsTicked) {
   GetWindowRect(hwnd_, &rc);
   EXPECT_EQ(rc.right - rc.left, 400);
   EXPECT_EQ(rc.bottom - rc.top, 515);
+  // Centred on the work area of its monitor.
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &mi));
+  EXPECT_LE(std::abs((rc.left + rc.right) - (mi.rcWork.left + mi.rcWork.right)), 1);
+  EXPECT_LE(std::abs((rc.top + rc.bottom) - (mi.rcWork.top + mi.rcWork.bottom)), 1);
+  // Resizable and minimisable from the system menu, never maximisable; the
+  // kit draws the caption itself.
+  const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+  for (LONG_PTR bit : {LONG_PTR{WS_VISIBLE}, LONG_PTR{WS_SYSMENU}, LONG_PTR{WS_THICKFRAME}, LONG_PTR{WS_MINIMIZEBOX}})
+    EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+  EXPECT_NE(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_WINDOWEDGE, 0);
+  EXPECT_NE(SendMessageW(hwnd_, WM_GETICON, ICON_BIG, 0), 0) << "icon resource 103";
 
   for (std::size_t i = 0; i < kItemCount; ++i) {
     SCOPED_TRACE(Items()[i].checkBox);
@@ -236,7 +251,11 @@ TEST_F(Window, RunMovesTickedRowsThroughTheirStates) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }, 3000)) << "FixFinishBtn did not close the window";
 }
 
-TEST_F(Window, EscapeClosesTheWindow) {
+TEST_F(Window, EscapeClosesTheWindowEnterDoesNot) {
+  PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PumpFor(200);
+  ASSERT_TRUE(IsWindow(hwnd_)) << "Enter closed the window";
+  EXPECT_EQ(frame_->GetRunState(), RunState::kIdle) << "Enter started a run";
   PostMessageW(hwnd_, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }, 3000));
 }

@@ -7,9 +7,10 @@ namespace fixbrowser {
 bool CRegistryUtils::IsOpen() const { return m_opened && m_key != nullptr; }
 
 bool CRegistryUtils::Open(HKEY root, const wchar_t* subKey) {
-  Close();
   HKEY key = nullptr;
+  // A failed open leaves whatever key is held as it was.
   if (RegOpenKeyExW(root, subKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+  Close();
   m_key = key;
   m_opened = true;
   return true;

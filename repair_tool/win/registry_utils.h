@@ -15,7 +15,8 @@ class CRegistryUtils {
   CRegistryUtils(const CRegistryUtils&) = delete;
   CRegistryUtils& operator=(const CRegistryUtils&) = delete;
 
-  // Opens an existing sub-key with full access; false leaves nothing open.
+  // Opens an existing sub-key with full access; on failure the key held
+  // before stays open.
   bool Open(HKEY root, const wchar_t* subKey);
   // Reads a string of at most 99 characters (200 bytes with the NUL). On
   // failure, including a longer value, `out` is left as it was.

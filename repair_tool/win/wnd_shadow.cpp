@@ -156,39 +156,30 @@ void CWndShadow::Update(HWND parent) {
   DeleteObject(bmp);
 }
 
-bool CWndShadow::SetSize(int size) {
-  if (size > 20 || size < -20) return false;
-  m_nSize = static_cast<signed char>(size);
+void CWndShadow::SetSize(signed char size) {
+  m_nSize = size;
   if (m_Status & SS_VISABLE) Update(GetParent(GetShadowWindow()));
-  return true;
 }
 
-bool CWndShadow::SetSharpness(unsigned sharpness) {
-  if (sharpness > 20) return false;
-  m_nSharpness = static_cast<unsigned char>(sharpness);
+void CWndShadow::SetSharpness(BYTE sharpness) {
+  m_nSharpness = sharpness;
   if (m_Status & SS_VISABLE) Update(GetParent(GetShadowWindow()));
-  return true;
 }
 
-bool CWndShadow::SetDarkness(unsigned darkness) {
-  if (darkness > 255) return false;
-  m_nDarkness = static_cast<unsigned char>(darkness);
+void CWndShadow::SetDarkness(BYTE darkness) {
+  m_nDarkness = darkness;
   if (m_Status & SS_VISABLE) Update(GetParent(GetShadowWindow()));
-  return true;
 }
 
-bool CWndShadow::SetPosition(int x, int y) {
-  if (x > 20 || x < -20 || y > 20 || y < -20) return false;
-  m_nxOffset = static_cast<signed char>(x);
-  m_nyOffset = static_cast<signed char>(y);
+void CWndShadow::SetPosition(signed char x, signed char y) {
+  m_nxOffset = x;
+  m_nyOffset = y;
   if (m_Status & SS_VISABLE) Update(GetParent(GetShadowWindow()));
-  return true;
 }
 
-bool CWndShadow::SetColor(COLORREF color) {
+void CWndShadow::SetColor(COLORREF color) {
   m_Color = color;
   if (m_Status & SS_VISABLE) Update(GetParent(GetShadowWindow()));
-  return true;
 }
 
 LRESULT CALLBACK CWndShadow::ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

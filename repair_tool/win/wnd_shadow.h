@@ -22,12 +22,12 @@ class CWndShadow {
   // Creates the shadow window for `parent` and subclasses the parent.
   void Create(HWND parent);
 
-  // Settings; each redraws at once when the shadow is visible.
-  bool SetSize(int size);          // -20..20
-  bool SetSharpness(unsigned sharpness);  // 0..20
-  bool SetDarkness(unsigned darkness);    // 0..255
-  bool SetPosition(int x, int y);  // -20..20 each
-  bool SetColor(COLORREF color);
+  // Settings, stored as given; each redraws at once when the shadow is visible.
+  void SetSize(signed char size);
+  void SetSharpness(BYTE sharpness);
+  void SetDarkness(BYTE darkness);
+  void SetPosition(signed char x, signed char y);
+  void SetColor(COLORREF color);
 
   HWND GetShadowWindow() const { return m_hWnd == INVALID_HANDLE_VALUE ? nullptr : static_cast<HWND>(m_hWnd); }
   bool IsShadowVisible() const { return (m_Status & SS_VISABLE) != 0; }
