@@ -277,6 +277,33 @@ TEST_F(SkinKitWin, FolderAndProcessWidePackages) {
   EXPECT_EQ(img->width, 32);
   EXPECT_FALSE(Package::FromFolder(dir + L"\\missing"));
 
+  // JPEG and BMP decode too: write the avatar in both formats with GDI+.
+  {
+    Gdiplus::Bitmap src(40, 30, PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&src);
+      Gdiplus::SolidBrush brush(Gdiplus::Color(255, 200, 40, 40));
+      g.FillRectangle(&brush, 0, 0, 40, 30);
+    }
+    UINT num = 0, bytes = 0;
+    Gdiplus::GetImageEncodersSize(&num, &bytes);
+    std::vector<BYTE> buf(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    Gdiplus::GetImageEncoders(num, bytes, codecs);
+    for (UINT i = 0; i < num; ++i) {
+      if (wcscmp(codecs[i].MimeType, L"image/jpeg") == 0)
+        src.Save((dir + L"\\img\\b.jpg").c_str(), &codecs[i].Clsid, nullptr);
+      if (wcscmp(codecs[i].MimeType, L"image/bmp") == 0)
+        src.Save((dir + L"\\img\\c.bmp").c_str(), &codecs[i].Clsid, nullptr);
+    }
+  }
+  for (const wchar_t* name : {L"img/b.jpg", L"img/c.bmp"}) {
+    const ImageInfo* info = folder->GetImage(name, 100);
+    ASSERT_TRUE(info) << Narrow(name);
+    EXPECT_EQ(info->width, 40) << Narrow(name);
+    EXPECT_EQ(info->height, 30) << Narrow(name);
+  }
+
   // A window that names no package of its own uses the process-wide one.
   ASSERT_TRUE(PaintManager::SetResourcePath(dir));
   PaintManager::SetDpiOverride(100);
