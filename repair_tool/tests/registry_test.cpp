@@ -79,11 +79,16 @@ TEST(InstallFolder, LengthLimitOfTheRegistryRead) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Zenqo\\Chrome")) << "a read created the key";
 }
 
-TEST(RegistryUtils, FailedQueryLeavesResultAndWritesNeedAnOpenKey) {
-  CRegistryUtils reg;
+TEST(RegistryUtils, RootUntilOpenedFailedReadsLeaveResultClosedWritesNothing) {
+  CRegistryUtils reg(HKEY_CURRENT_USER);
   std::wstring out = L"unchanged";
-  EXPECT_FALSE(reg.QueryString(L"x", out));
-  EXPECT_FALSE(reg.SetNumber(L"x", 1));
+  // Before any open the object works on its root.
+  EXPECT_FALSE(reg.QueryString(L"RtTestMissing", out));
+  EXPECT_EQ(out, L"unchanged");
+  EXPECT_TRUE(reg.SetNumber(L"RtTestRoot", 5));
+  ExpectNumber(L"", L"RtTestRoot", 5);
+  RegDeleteValueW(HKEY_CURRENT_USER, L"RtTestRoot");
+
   CreateKey(HKEY_CURRENT_USER, L"Software\\RtTest");
   SetStringValue(HKEY_CURRENT_USER, L"Software\\RtTest", L"long", std::wstring(100, L'y'));
   ASSERT_TRUE(reg.Open(HKEY_CURRENT_USER, L"Software\\RtTest"));
@@ -95,6 +100,11 @@ TEST(RegistryUtils, FailedQueryLeavesResultAndWritesNeedAnOpenKey) {
   SetStringValue(HKEY_CURRENT_USER, L"Software\\RtTest", L"short", L"kept");
   EXPECT_TRUE(reg.QueryString(L"short", out));
   EXPECT_EQ(out, L"kept");
+
+  reg.Close();
+  EXPECT_FALSE(reg.SetNumber(L"n", 1));
+  EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, L"Software\\RtTest", L"n").present);
+  EXPECT_FALSE(ReadValue(HKEY_CURRENT_USER, L"", L"n").present);
   DeleteTree(HKEY_CURRENT_USER, L"Software\\RtTest");
 }
 

@@ -4,7 +4,8 @@
 
 namespace fixbrowser {
 
-bool CRegistryUtils::IsOpen() const { return m_opened && m_key != nullptr; }
+// Until a sub-key is opened the object works on the root it was made for.
+bool CRegistryUtils::HoldsKey() const { return m_key != nullptr; }
 
 bool CRegistryUtils::Open(HKEY root, const wchar_t* subKey) {
   HKEY key = nullptr;
@@ -17,7 +18,7 @@ bool CRegistryUtils::Open(HKEY root, const wchar_t* subKey) {
 }
 
 bool CRegistryUtils::QueryString(const wchar_t* name, std::wstring& out) const {
-  if (!IsOpen()) return false;
+  if (!HoldsKey()) return false;
   // A zeroed buffer far larger than the declared size, so whatever the call
   // copies is NUL-terminated even when the stored value lacks its NUL.
   std::vector<wchar_t> buf(4096 / sizeof(wchar_t), L'\0');
@@ -30,20 +31,20 @@ bool CRegistryUtils::QueryString(const wchar_t* name, std::wstring& out) const {
 }
 
 bool CRegistryUtils::SetString(const wchar_t* name, const std::wstring& text) {
-  if (!IsOpen()) return false;
+  if (!HoldsKey()) return false;
   const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
   return RegSetValueExW(m_key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
          ERROR_SUCCESS;
 }
 
 bool CRegistryUtils::SetNumber(const wchar_t* name, DWORD n) {
-  if (!IsOpen()) return false;
+  if (!HoldsKey()) return false;
   return RegSetValueExW(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof(n)) ==
          ERROR_SUCCESS;
 }
 
 void CRegistryUtils::Close() {
-  if (IsOpen()) RegCloseKey(m_key);
+  if (m_opened && m_key) RegCloseKey(m_key);  // a predefined root is not ours to close
   m_key = nullptr;
   m_opened = false;
 }

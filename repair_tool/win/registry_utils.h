@@ -9,7 +9,8 @@ namespace fixbrowser {
 
 class CRegistryUtils {
  public:
-  // Starts out holding the predefined root it was made for.
+  // Starts out holding the predefined root it was made for; reads and
+  // writes before any Open() act on that root. After Close() it holds none.
   explicit CRegistryUtils(HKEY root = HKEY_CURRENT_USER) : m_key(root) {}
   virtual ~CRegistryUtils() { Close(); }
   CRegistryUtils(const CRegistryUtils&) = delete;
@@ -31,7 +32,7 @@ class CRegistryUtils {
   static constexpr DWORD kQueryBytes = 200;
 
  private:
-  bool IsOpen() const;
+  bool HoldsKey() const;
   HKEY m_key;
   bool m_opened = false;
 };
