@@ -746,8 +746,10 @@ void PaintManager::SetHot(Control* control, POINT pt) {
 }
 
 bool PaintManager::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
-  std::vector<IMessageFilterUI*> filters = m_preFilters;
-  for (IMessageFilterUI* f : filters) {
+  // By index, without a copy per message: a filter removed meanwhile is
+  // simply not asked.
+  for (size_t i = 0; i < m_preFilters.size(); ++i) {
+    IMessageFilterUI* f = m_preFilters[i];
     bool handled = false;
     LRESULT r = f->MessageHandler(msg, wParam, lParam, handled);
     if (handled) {
@@ -773,8 +775,8 @@ static POINT PointFromLParam(LPARAM lp) {
 bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
   if (!m_hwnd) return false;
   {
-    std::vector<IMessageFilterUI*> filters = m_filters;
-    for (IMessageFilterUI* f : filters) {
+    for (size_t i = 0; i < m_filters.size(); ++i) {
+      IMessageFilterUI* f = m_filters[i];
       bool handled = false;
       LRESULT r = f->MessageHandler(msg, wParam, lParam, handled);
       if (handled) {
