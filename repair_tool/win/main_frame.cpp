@@ -180,7 +180,9 @@ int RunFixBrowser(HINSTANCE instance) {
   CWndShadow::Initialize(instance);
   auto* frame = new MainFrame;
   if (!frame->CreateMainWindow()) {
-    delete frame;  // no window, so no final message will delete it
+    // Not deleted: a window that failed after it was first created has
+    // already deleted the object through its final message, and the process
+    // ends here anyway.
     CoUninitialize();
     return 0;
   }
