@@ -477,6 +477,39 @@ TEST_F(SkinKitWin, CaptionDragsWhereNoControlTakesTheMouse) {
   EXPECT_EQ(mmi.ptMinTrackSize.y, 300);
 }
 
+TEST_F(SkinKitWin, SizeBoxCornersAndAlpha) {
+  WindowPtr w = Open(L"search.xml");
+  ASSERT_TRUE(w->GetHWND());
+  HWND hwnd = w->GetHWND();
+  auto hit = [&](int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(hwnd, &pt);
+    return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  };
+  struct Case {
+    int x, y;
+    LRESULT want;
+  } cases[] = {
+      {1, 1, HTTOPLEFT},    {358, 1, HTTOPRIGHT}, {1, 318, HTBOTTOMLEFT}, {358, 318, HTBOTTOMRIGHT},
+      {180, 1, HTTOP},      {180, 318, HTBOTTOM}, {1, 150, HTLEFT},       {358, 150, HTRIGHT},
+      {100, 38, HTCAPTION},  // caption band above the options, on the edit row's padding
+      {180, 200, HTCLIENT},  // list
+  };
+  for (const Case& c : cases) EXPECT_EQ(hit(c.x, c.y), c.want) << c.x << "," << c.y;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  EXPECT_TRUE(GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+  ASSERT_TRUE(GetLayeredWindowAttributes(hwnd, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 240);
+
+  WindowPtr r = Open(L"test.xml");
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_NE(GetWindowRgn(r->GetHWND(), rgn), ERROR) << "rounded corners clip the window";
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 200, 150));
+  DeleteObject(rgn);
+}
+
 TEST_F(SkinKitWin, KeysReachTheWindowFirstAndFocusMoves) {
   WindowPtr w = Open(L"search.xml");
   ASSERT_TRUE(w->GetHWND());
