@@ -19,7 +19,7 @@ void ReadElement(const pugi::xml_node& node, XmlElement& out) {
   }
 }
 
-void ReadFont(const pugi::xml_node& n, FontSpec& f) {
+void ReadFont(const pugi::xml_node& n, FontDecl& f) {
   for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
     std::string k = ToLower(a.name());
     std::string_view v = a.value();
@@ -63,11 +63,11 @@ bool ParseSkinDocument(std::string_view xml, SkinDocument& out, std::string* err
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       if (IEq(c.name(), "Font")) {
-        FontSpec f;
+        FontDecl f;
         ReadFont(c, f);
         d.fonts.push_back(f);
       } else if (IEq(c.name(), "Default")) {
-        DefaultSpec s;
+        DefaultDecl s;
         s.controlClass = c.attribute("name").value();
         s.value = c.attribute("value").value();
         if (!s.controlClass.empty()) d.defaults.push_back(s);

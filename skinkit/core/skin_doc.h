@@ -16,7 +16,7 @@ struct XmlElement {
   const std::string* Find(std::string_view name) const;  // case-insensitive
 };
 
-struct FontSpec {
+struct FontDecl {
   int id = -1;           // -1: next index in document order
   std::string name;      // face name (UTF-8)
   int size = 12;
@@ -24,7 +24,7 @@ struct FontSpec {
   bool isDefault = false;
 };
 
-struct DefaultSpec {
+struct DefaultDecl {
   std::string controlClass;  // "CheckBox"
   std::string value;         // attribute list
 };
@@ -32,8 +32,8 @@ struct DefaultSpec {
 struct SkinDocument {
   bool hasWindow = false;        // root was <Window>
   AttrList windowAttrs;          // size, mininfo, caption, sizebox, roundcorner, alpha, layered...
-  std::vector<FontSpec> fonts;
-  std::vector<DefaultSpec> defaults;
+  std::vector<FontDecl> fonts;
+  std::vector<DefaultDecl> defaults;
   std::vector<XmlElement> roots;  // control elements (a window has one)
 };
 
