@@ -94,15 +94,16 @@ int main(int argc, char** argv) {
     Summarise("sequential", n, bench::Clock::now() - begin);
   } else if (mode == "parallel") {
     g_slots.resize(static_cast<size_t>(n));
-    std::vector<int> ids;
-    for (int i = 0; i < n; ++i) ids.push_back(Make(url, i));
+    // Making each request is timed, as the baseline times making its easy
+    // handles; latency runs from start_request as it runs from adding one.
     const auto begin = bench::Clock::now();
     for (int i = 0; i < n; ++i) {
+      const int id = Make(url, i);
       {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_slots[static_cast<size_t>(i)].started = bench::Clock::now();
       }
-      start_request(ids[static_cast<size_t>(i)]);
+      start_request(id);
     }
     WaitFinished(n);
     Summarise("parallel", n, bench::Clock::now() - begin);

@@ -51,12 +51,12 @@ RequestManager& RequestManager::Instance() {
 RequestManager::RequestManager() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
 // created --start--> start requested --pick up--> transferring
-//   --ended--> succeeded (code 0) | failed (any other code), then freed;
+//   --ended--> succeeded (HTTP 200 or 206) | failed (anything else), then freed;
 // any --cancel--> cancelled; the sweep ends a silent transfer as failed.
 void RequestManager::Transition(Request& request, RequestEvent event, int code) {
   request.state = NextState(request.state, event, code);
   if (event == RequestEvent::kTransferEnded) {
-    request.result_code = code;
+    request.result_code = ResultCodeFor(code);
   } else if (event == RequestEvent::kSwept) {
     request.result_code = kInactivityCode;
   }
@@ -89,10 +89,8 @@ bool RequestManager::Change(int id, Fn change) {
 }
 
 bool RequestManager::Start(int id) {
-  const bool live = Change(id, [this](Request& r) {
-    EnsureWorkerLocked();  // in case starting it failed at create time
-    Transition(r, RequestEvent::kStart);
-  });
+  // Every live request was made after the worker had started.
+  const bool live = Change(id, [](Request& r) { Transition(r, RequestEvent::kStart); });
   if (live) wake_.Set();
   return live;
 }
@@ -168,9 +166,14 @@ void RequestManager::RunBatch() {
   if (!multi_) return;
   int running = Perform();
   while (running != 0) {
-    // With no socket to wait on, or after a failed select, pause briefly
-    // instead of performing again at once, so the loop cannot spin a core.
-    if (WaitForSockets(multi_) != WaitOutcome::kActivity) PauseWithoutSockets(multi_);
+    const WaitOutcome waited = WaitForSockets(multi_);
+    // Both repeats below pause briefly first, so neither can spin a core.
+    if (waited == WaitOutcome::kFailed) {
+      // Nothing is known about the sockets: wait on them again.
+      PauseWithoutSockets(multi_);
+      continue;
+    }
+    if (waited == WaitOutcome::kNoSockets) PauseWithoutSockets(multi_);
     running = Perform();
     SweepInactive();
   }
@@ -200,13 +203,14 @@ void RequestManager::Complete(CURL* easy, CURLcode result) {
   auto it = transfers_.find(easy);
   if (it == transfers_.end()) return;
   Request* request = it->second;
-  int code = static_cast<int>(result);
+  // libcurl's error, or the final HTTP status when libcurl itself succeeded.
+  int outcome = static_cast<int>(result);
   if (result == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    code = ResultCodeFor(static_cast<int>(status));
+    outcome = static_cast<int>(status);
   }
-  Report(*request, RequestEvent::kTransferEnded, code);
+  Report(*request, RequestEvent::kTransferEnded, outcome);
   Release(easy, request);
 }
 

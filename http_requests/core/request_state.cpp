@@ -2,7 +2,11 @@
 
 namespace fetchwell {
 
-RequestState NextState(RequestState from, RequestEvent event, int code) {
+namespace {
+bool IsSuccess(int outcome) { return outcome == 200 || outcome == 206; }
+}  // namespace
+
+RequestState NextState(RequestState from, RequestEvent event, int outcome) {
   switch (event) {
     case RequestEvent::kStart:
       // Also on a transferring request: the worker never picks a request up
@@ -14,13 +18,13 @@ RequestState NextState(RequestState from, RequestEvent event, int code) {
       return from == RequestState::kStartRequested ? RequestState::kTransferring : from;
     case RequestEvent::kTransferEnded:
       if (from == RequestState::kCancelled) return from;
-      return code == 0 ? RequestState::kSucceeded : RequestState::kFailed;
+      return IsSuccess(outcome) ? RequestState::kSucceeded : RequestState::kFailed;
     case RequestEvent::kSwept:
       return from == RequestState::kCancelled ? from : RequestState::kFailed;
   }
   return from;
 }
 
-int ResultCodeFor(int code) { return code == 200 || code == 206 ? 0 : code; }
+int ResultCodeFor(int outcome) { return IsSuccess(outcome) ? 0 : outcome; }
 
 }  // namespace fetchwell

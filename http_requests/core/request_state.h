@@ -23,13 +23,14 @@ enum class RequestEvent {
   kSwept,          // silent for too long
 };
 
-// The state a request in state `from` moves to on `event`. A cancelled
-// request stays cancelled when its transfer ends; a transfer ends as
-// succeeded only with code 0 (HTTP 200 or 206 already mapped to 0).
-RequestState NextState(RequestState from, RequestEvent event, int code);
+// The state a request in state `from` moves to on `event`. For a transfer
+// that ended, `outcome` is libcurl's error code, or the final HTTP status when
+// libcurl succeeded: only 200 and 206 count as success (a transfer without an
+// HTTP status, 0, fails with code 0). A cancelled request stays cancelled.
+RequestState NextState(RequestState from, RequestEvent event, int outcome);
 
-// The code the callback reports for a transfer that ended with `code`
-// (a CURLcode, or the HTTP status when libcurl succeeded): 0 for 200 and 206.
-int ResultCodeFor(int code);
+// The code the callback reports for a transfer that ended with `outcome`:
+// 0 for HTTP 200 and 206, the outcome itself otherwise.
+int ResultCodeFor(int outcome);
 
 }  // namespace fetchwell

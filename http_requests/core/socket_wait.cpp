@@ -28,8 +28,10 @@ WaitOutcome WaitForSockets(CURLM* multi) {
   FD_ZERO(&write_set);
   FD_ZERO(&error_set);
   int max_fd = -1;
+  // Should libcurl fail to list its descriptors, there is nothing to select
+  // on: perform again (after the pause), which reports the multi handle's trouble.
   if (curl_multi_fdset(multi, &read_set, &write_set, &error_set, &max_fd) != CURLM_OK) {
-    return WaitOutcome::kFailed;
+    return WaitOutcome::kNoSockets;
   }
   if (max_fd == -1) return WaitOutcome::kNoSockets;
 

@@ -15,7 +15,8 @@ enum class WaitOutcome {
 // SelectWaitMillis of libcurl's timeout.
 WaitOutcome WaitForSockets(CURLM* multi);
 
-// Sleeps briefly when there was nothing to select on (NoSocketPauseMillis).
+// Sleeps briefly before the worker performs again without a socket to wait
+// on, or waits again after a failed select (NoSocketPauseMillis).
 void PauseWithoutSockets(CURLM* multi);
 
 }  // namespace fetchwell

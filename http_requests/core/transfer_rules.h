@@ -29,8 +29,9 @@ std::size_t GrowthInMiB(std::size_t free_room, std::size_t chunk);
 long SelectWaitMillis(long curl_timeout_ms);
 
 // How long the worker pauses before performing again when libcurl offers no
-// socket to wait on, or select failed: libcurl's own timeout, but at least
-// 1 ms so the loop cannot spin a core and at most 100 ms so nothing stalls.
+// socket to wait on, or before waiting again after select failed: libcurl's
+// own timeout, but at least 1 ms so the loop cannot spin a core and at most
+// 100 ms so nothing stalls.
 long NoSocketPauseMillis(long curl_timeout_ms);
 
 // True when a transfer whose last activity was at last_activity (seconds)

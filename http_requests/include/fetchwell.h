@@ -42,7 +42,9 @@ FETCHWELL_API int FETCHWELL_CALL create_request(const char* url, int url_length)
  * worker picks it up; they must not change afterwards. */
 FETCHWELL_API int FETCHWELL_CALL start_request(int id);
 /* Marks the request cancelled: it is not started, or a running transfer is
- * aborted at its next data chunk, without a callback. */
+ * aborted at its next data chunk, without a callback. A running transfer that
+ * receives nothing more is ended by the 60-second silence rule, which calls
+ * back with 301 even when it was cancelled. */
 FETCHWELL_API int FETCHWELL_CALL cancel_request(int id);
 /* Copies length bytes as the POST body; libcurl sends them up to the first NUL.
  * An empty body means GET. */

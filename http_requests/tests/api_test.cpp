@@ -221,6 +221,7 @@ TEST(Send, CookieAndPostBodyReachTheServer) {
       {"post body", "", "q=1&r=2", "method=POST\ncookie=\nbody=q=1&r=2"},
       {"cookie and post body", "sid=x", "a=b", "method=POST\ncookie=sid=x\nbody=a=b"},
       {"post body up to its first NUL", "", std::string("abc\0def", 7), "method=POST\ncookie=\nbody=abc"},
+      {"post body that starts with a NUL", "", std::string("\0def", 4), "method=POST\ncookie=\nbody="},
       {"utf-8 post body", "", "q=\xe6\x90\x9c\xe7\xb4\xa2", "method=POST\ncookie=\nbody=q=\xe6\x90\x9c\xe7\xb4\xa2"},
   };
   for (const Case& c : cases) {

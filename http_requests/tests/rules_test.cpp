@@ -72,6 +72,18 @@ TEST(ResponseBuffer, StartsAtOneMiBAndGrowsInWholeMiB) {
   EXPECT_EQ(body[buffer.size()], '\0');
 }
 
+// A chunk that would take the body past what the callback's int size can
+// report is refused (the transfer then ends with libcurl's write error) and
+// leaves the body received so far as it was.
+TEST(ResponseBuffer, RefusesABodyTooLargeToReport) {
+  ResponseBuffer buffer;
+  ASSERT_TRUE(buffer.Append("abc", 3));
+  EXPECT_FALSE(buffer.Append("x", kMaxBodyBytes));  // never read: refused before copying
+  EXPECT_EQ(buffer.size(), 3u);
+  EXPECT_EQ(buffer.capacity(), kMiB);
+  EXPECT_STREQ(buffer.Terminated(), "abc");
+}
+
 TEST(ResponseBuffer, EmptyBodyIsAnEmptyString) {
   ResponseBuffer buffer;
   EXPECT_EQ(buffer.size(), 0u);
@@ -94,10 +106,14 @@ TEST(RequestState, Transitions) {
       {S::kCreated, E::kCancel, 0, S::kCancelled},
       {S::kTransferring, E::kCancel, 0, S::kCancelled},
       {S::kStartRequested, E::kPickUp, 0, S::kTransferring},
-      {S::kTransferring, E::kTransferEnded, 0, S::kSucceeded},
-      {S::kStartRequested, E::kTransferEnded, 0, S::kSucceeded},
+      {S::kTransferring, E::kTransferEnded, 200, S::kSucceeded},
+      {S::kTransferring, E::kTransferEnded, 206, S::kSucceeded},
+      {S::kStartRequested, E::kTransferEnded, 200, S::kSucceeded},  // started again while transferring
+      {S::kTransferring, E::kTransferEnded, 204, S::kFailed},
       {S::kTransferring, E::kTransferEnded, 404, S::kFailed},
-      {S::kTransferring, E::kTransferEnded, 7, S::kFailed},
+      {S::kTransferring, E::kTransferEnded, 7, S::kFailed},         // a libcurl error
+      {S::kTransferring, E::kTransferEnded, 0, S::kFailed},         // no HTTP status at all
+      {S::kCancelled, E::kTransferEnded, 200, S::kCancelled},
       {S::kCancelled, E::kTransferEnded, 23, S::kCancelled},
       {S::kTransferring, E::kSwept, 301, S::kFailed},
       {S::kCancelled, E::kSwept, 301, S::kCancelled},
@@ -106,8 +122,6 @@ TEST(RequestState, Transitions) {
     const Case& c = cases[i];
     EXPECT_EQ(NextState(c.from, c.event, c.code), c.to) << "row " << i;
   }
-  EXPECT_EQ(ResultCodeFor(200), 0);
-  EXPECT_EQ(ResultCodeFor(206), 0);
-  EXPECT_EQ(ResultCodeFor(204), 204);
-  EXPECT_EQ(ResultCodeFor(404), 404);
+  const std::vector<std::pair<int, int>> codes = {{200, 0}, {206, 0}, {204, 204}, {404, 404}, {7, 7}, {0, 0}};
+  for (auto [outcome, code] : codes) EXPECT_EQ(ResultCodeFor(outcome), code) << outcome;
 }

@@ -5,6 +5,12 @@
   test_server.py stop --state-dir D             stop the server started with that state dir
   test_server.py serve --port P --state-dir D   run in the foreground
 
+A server started with "start" belongs to the process that ran "start" (ctest,
+or the benchmark script): it quits by itself within a second once that
+process is gone, so an interrupted run leaves no server behind. "start" fails
+unless its own server bound the port: another program listening there is
+reported, never used.
+
 One port serves both plain HTTP and HTTPS: a connection whose first byte is a
 TLS handshake record is wrapped with a self-signed certificate made with
 openssl at start-up, so no client trusts it.
@@ -195,14 +201,45 @@ def make_tls_context(state_dir):
     return context
 
 
-def serve(port, state_dir):
+def start_time(pid):
+    """The kernel's start time of pid (clock ticks since boot), or None when no
+    such process exists; with the pid it names one process even if pids are reused."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            stat = f.read()
+    except OSError:
+        return None
+    fields = stat[stat.rfind(b")") + 2:].split()
+    return fields[19] if len(fields) > 19 else None
+
+
+def watch_owner(server, owner_pid):
+    """Stops the server once the process that started it has ended."""
+    started = start_time(owner_pid)
+    while started is not None and start_time(owner_pid) == started:
+        time.sleep(1)
+    server.shutdown()
+
+
+def ready_file(state_dir):
+    return os.path.join(state_dir, "server.ready")
+
+
+def serve(port, state_dir, owner_pid=None):
     os.makedirs(state_dir, exist_ok=True)
-    server = Server(("127.0.0.1", port), Handler)
+    server = Server(("127.0.0.1", port), Handler)  # binds and listens, or raises
     try:
         server.tls_context = make_tls_context(state_dir)
     except (OSError, subprocess.CalledProcessError) as error:
         print("https disabled: %s" % error, file=sys.stderr, flush=True)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
+    if owner_pid:
+        threading.Thread(target=watch_owner, args=(server, owner_pid), daemon=True).start()
+    # Tells "start" that this process, not some other program, holds the port.
+    temp = ready_file(state_dir) + ".tmp"
+    with open(temp, "w") as f:
+        f.write(str(os.getpid()))
+    os.replace(temp, ready_file(state_dir))
     print("listening on 127.0.0.1:%d" % port, flush=True)
     server.serve_forever(poll_interval=0.2)
     server.server_close()
@@ -234,30 +271,52 @@ def stop(state_dir):
                 break
             time.sleep(0.1)
         else:
-            os.kill(pid, signal.SIGKILL)
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
     os.remove(path)
+    try:
+        os.remove(ready_file(state_dir))
+    except OSError:
+        pass
     return 0
+
+
+def is_ready(state_dir, pid):
+    try:
+        with open(ready_file(state_dir)) as f:
+            return f.read().strip() == str(pid)
+    except OSError:
+        return False
 
 
 def start(port, state_dir):
     os.makedirs(state_dir, exist_ok=True)
     stop(state_dir)  # a server left over from an interrupted run
+    try:
+        os.remove(ready_file(state_dir))
+    except OSError:
+        pass
     log = open(os.path.join(state_dir, "server.log"), "w")
     child = subprocess.Popen(
-        [sys.executable, os.path.abspath(__file__), "serve", "--port", str(port), "--state-dir", state_dir],
+        [sys.executable, os.path.abspath(__file__), "serve", "--port", str(port), "--state-dir", state_dir,
+         "--owner-pid", str(os.getppid())],
         stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
     with open(pid_file(state_dir), "w") as f:
         f.write(str(child.pid))
     deadline = time.time() + 20
     while time.time() < deadline:
         if child.poll() is not None:
-            break
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                print("test server %d listening on 127.0.0.1:%d" % (child.pid, port))
-                return 0
-        except OSError:
-            time.sleep(0.1)
+            break  # it could not bind the port, most likely
+        if is_ready(state_dir, child.pid):
+            try:
+                with socket.create_connection(("127.0.0.1", port), timeout=1):
+                    print("test server %d listening on 127.0.0.1:%d" % (child.pid, port))
+                    return 0
+            except OSError:
+                pass
+        time.sleep(0.1)
     with open(os.path.join(state_dir, "server.log")) as f:
         sys.stderr.write(f.read())
     stop(state_dir)
@@ -270,13 +329,15 @@ def main():
     parser.add_argument("command", choices=["start", "stop", "serve"])
     parser.add_argument("--port", type=int, default=18601)
     parser.add_argument("--state-dir", required=True)
+    parser.add_argument("--owner-pid", type=int, default=0,
+                        help="serve: quit once this process has ended")
     args = parser.parse_args()
     state_dir = os.path.abspath(args.state_dir)
     if args.command == "start":
         return start(args.port, state_dir)
     if args.command == "stop":
         return stop(state_dir)
-    serve(args.port, state_dir)
+    serve(args.port, state_dir, args.owner_pid)
     return 0
 
 
