@@ -142,7 +142,9 @@ TEST(Outcome, CodesAndBodies) {
       {"untrusted certificate", HttpsUrl("/status/200"), CURLE_PEER_FAILED_VERIFICATION, "", true},
   };
   std::vector<int> ids;
-  for (size_t i = 0; i < cases.size(); ++i) ids.push_back(Fetch(cases[i].url, 100 + static_cast<int>(i)));
+  // User data uses all 32 bits (a caller may keep a handle in it) and is negative as an int.
+  const int user_base = static_cast<int>(0x81234560u - 0x100000000ll);
+  for (size_t i = 0; i < cases.size(); ++i) ids.push_back(Fetch(cases[i].url, user_base + static_cast<int>(i)));
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -159,7 +161,7 @@ TEST(Outcome, CodesAndBodies) {
     EXPECT_FALSE(outcome->null_data);
     EXPECT_TRUE(outcome->nul_terminated);
     EXPECT_EQ(outcome->size, static_cast<int>(outcome->body.size()));
-    EXPECT_EQ(outcome->user_data, 100 + static_cast<int>(i));
+    EXPECT_EQ(outcome->user_data, user_base + static_cast<int>(i));
     EXPECT_NE(outcome->thread, std::this_thread::get_id());
   }
   for (size_t i = 0; i < cases.size(); ++i) {
