@@ -5,17 +5,22 @@
 namespace skinkit::core {
 namespace {
 
+// Coordinates and sizes from layouts may be absurd (hostile or mistyped
+// skins): sums are done in 64 bits and results cut to this range, so no
+// arithmetic overflows and rectangles stay ordered.
+constexpr long long kCoordLimit = 1 << 24;
+int Cut(long long v) { return static_cast<int>(std::max(-kCoordLimit, std::min(v, kCoordLimit))); }
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 // Shares `space` along the main axis among items. fixed[i] > 0 is kept; the
 // others split what is left equally, within their min/max. Items that hit a
 // limit are fixed at it and the rest is shared again.
-std::vector<int> Distribute(int space, const std::vector<int>& fixed, const std::vector<int>& mins,
+std::vector<int> Distribute(long long space, const std::vector<int>& fixed, const std::vector<int>& mins,
                             const std::vector<int>& maxs, bool shrinkToMin) {
   size_t n = fixed.size();
   std::vector<int> out(n, 0);
   std::vector<bool> done(n, false);
-  int used = 0;
+  long long used = 0;
   for (size_t i = 0; i < n; ++i) {
     if (fixed[i] > 0) {
       out[i] = fixed[i];
@@ -24,12 +29,12 @@ std::vector<int> Distribute(int space, const std::vector<int>& fixed, const std:
     }
   }
   while (true) {
-    int left = space - used;
+    long long left = space - used;
     int count = 0;
     for (size_t i = 0; i < n; ++i) count += done[i] ? 0 : 1;
     if (count == 0) break;
     if (shrinkToMin && left <= 0) left = 0;
-    int share = left > 0 ? left / count : 0;
+    int share = left > 0 ? Cut(left / count) : 0;
     bool changed = false;
     for (size_t i = 0; i < n; ++i) {
       if (done[i]) continue;
@@ -42,13 +47,13 @@ std::vector<int> Distribute(int space, const std::vector<int>& fixed, const std:
     }
     if (changed) continue;
     // Everyone fits: hand out the share, the rounding remainder to the last.
-    int remainder = left > 0 ? left - share * count : 0;
+    int remainder = left > 0 ? Cut(left - static_cast<long long>(share) * count) : 0;
     size_t last = n;
     for (size_t i = 0; i < n; ++i)
       if (!done[i]) last = i;
     for (size_t i = 0; i < n; ++i) {
       if (done[i]) continue;
-      out[i] = share + (i == last ? remainder : 0);
+      out[i] = Cut(static_cast<long long>(share) + (i == last ? remainder : 0));
       out[i] = Clamp(out[i], mins[i], maxs[i]);
       done[i] = true;
     }
@@ -57,11 +62,40 @@ std::vector<int> Distribute(int space, const std::vector<int>& fixed, const std:
   return out;
 }
 
+// A copy of the item with every number cut to the coordinate range and the
+// limits ordered (min <= max, nothing negative).
+LayoutItem Sane(const LayoutItem& in) {
+  LayoutItem it = in;
+  auto cutRect = [](Rect& r) {
+    r.left = Cut(r.left);
+    r.top = Cut(r.top);
+    r.right = Cut(r.right);
+    r.bottom = Cut(r.bottom);
+  };
+  cutRect(it.floatPos);
+  cutRect(it.padding);
+  it.want.cx = Clamp(it.want.cx, 0, static_cast<int>(kCoordLimit));
+  it.want.cy = Clamp(it.want.cy, 0, static_cast<int>(kCoordLimit));
+  it.minW = Clamp(it.minW, 0, static_cast<int>(kCoordLimit));
+  it.minH = Clamp(it.minH, 0, static_cast<int>(kCoordLimit));
+  it.maxW = Clamp(it.maxW, it.minW, static_cast<int>(kCoordLimit));
+  it.maxH = Clamp(it.maxH, it.minH, static_cast<int>(kCoordLimit));
+  return it;
+}
+
 }  // namespace
 
-LayoutResult LayoutChildren(const Rect& rc, const LayoutParams& p, const std::vector<LayoutItem>& items) {
+LayoutResult LayoutChildren(const Rect& rcIn, const LayoutParams& pIn, const std::vector<LayoutItem>& itemsIn) {
   LayoutResult res;
-  res.rects.assign(items.size(), Rect{});
+  res.rects.assign(itemsIn.size(), Rect{});
+  Rect rc{Cut(rcIn.left), Cut(rcIn.top), Cut(rcIn.right), Cut(rcIn.bottom)};
+  LayoutParams p = pIn;
+  p.inset = Rect{Cut(p.inset.left), Cut(p.inset.top), Cut(p.inset.right), Cut(p.inset.bottom)};
+  p.childPadding = Cut(p.childPadding);
+  p.scroll = Size{Cut(p.scroll.cx), Cut(p.scroll.cy)};
+  std::vector<LayoutItem> items;
+  items.reserve(itemsIn.size());
+  for (const LayoutItem& it : itemsIn) items.push_back(Sane(it));
   Rect inner{rc.left + p.inset.left, rc.top + p.inset.top, rc.right - p.inset.right, rc.bottom - p.inset.bottom};
   if (inner.right < inner.left) inner.right = inner.left;
   if (inner.bottom < inner.top) inner.bottom = inner.top;
@@ -121,9 +155,9 @@ LayoutResult LayoutChildren(const Rect& rc, const LayoutParams& p, const std::ve
     case LayoutKind::Vertical:
     case LayoutKind::Horizontal: {
       bool vert = p.kind == LayoutKind::Vertical;
-      int mainSpace = vert ? inner.Height() : inner.Width();
+      long long mainSpace = vert ? inner.Height() : inner.Width();
       std::vector<int> fixed, mins, maxs;
-      int gaps = 0;
+      long long gaps = 0;
       for (size_t k = 0; k < flow.size(); ++k) {
         const LayoutItem& it = items[flow[k]];
         int want = vert ? it.want.cy : it.want.cx;
@@ -137,8 +171,8 @@ LayoutResult LayoutChildren(const Rect& rc, const LayoutParams& p, const std::ve
       }
       bool scrolls = vert ? p.scrollV : p.scrollH;
       std::vector<int> sizes = Distribute(mainSpace - gaps, fixed, mins, maxs, scrolls);
-      int pos = (vert ? inner.top - p.scroll.cy : inner.left - p.scroll.cx);
-      int start = pos;
+      long long pos = (vert ? inner.top - p.scroll.cy : inner.left - p.scroll.cx);
+      long long start = pos;
       int crossMax = 0;
       for (size_t k = 0; k < flow.size(); ++k) {
         size_t i = flow[k];
@@ -148,22 +182,22 @@ LayoutResult LayoutChildren(const Rect& rc, const LayoutParams& p, const std::ve
         if (vert) {
           pos += it.padding.top;
           int w = crossSize(it.want.cx, inner.Width() - it.padding.left - it.padding.right, it.minW, it.maxW);
-          r = Rect{inner.left + it.padding.left - p.scroll.cx, pos, 0, pos + sizes[k]};
+          r = Rect{inner.left + it.padding.left - p.scroll.cx, Cut(pos), 0, Cut(pos + sizes[k])};
           r.right = r.left + w;
           pos += sizes[k] + it.padding.bottom;
           crossMax = std::max(crossMax, w + it.padding.left + it.padding.right);
         } else {
           pos += it.padding.left;
           int h = crossSize(it.want.cy, inner.Height() - it.padding.top - it.padding.bottom, it.minH, it.maxH);
-          r = Rect{pos, inner.top + it.padding.top - p.scroll.cy, pos + sizes[k], 0};
+          r = Rect{Cut(pos), inner.top + it.padding.top - p.scroll.cy, Cut(pos + sizes[k]), 0};
           r.bottom = r.top + h;
           pos += sizes[k] + it.padding.right;
           crossMax = std::max(crossMax, h + it.padding.top + it.padding.bottom);
         }
         res.rects[i] = r;
       }
-      if (vert) res.content = Size{crossMax, pos - start};
-      else res.content = Size{pos - start, crossMax};
+      if (vert) res.content = Size{crossMax, Cut(pos - start)};
+      else res.content = Size{Cut(pos - start), crossMax};
       break;
     }
   }

@@ -7,14 +7,18 @@ namespace {
 
 bool IEq(std::string_view a, std::string_view b) { return ToLower(a) == ToLower(b); }
 
-void ReadElement(const pugi::xml_node& node, XmlElement& out) {
+// depth counts the element's ancestors; children deeper than
+// kMaxElementDepth are dropped so a hostile file cannot exhaust the stack of
+// the reader or of the control tree's recursive layout and paint.
+void ReadElement(const pugi::xml_node& node, XmlElement& out, int depth) {
   out.tag = node.name();
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
     out.attrs.emplace_back(a.name(), a.value());
+  if (depth + 1 >= kMaxElementDepth) return;
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     XmlElement child;
-    ReadElement(c, child);
+    ReadElement(c, child, depth + 1);
     out.children.push_back(std::move(child));
   }
 }
@@ -27,7 +31,7 @@ void ReadFont(const pugi::xml_node& n, FontDecl& f) {
     int i;
     if (k == "id" && ParseInt(v, i)) f.id = i;
     else if (k == "name") f.name = a.value();
-    else if (k == "size" && ParseInt(v, i) && i > 0) f.size = i;
+    else if (k == "size" && ParseInt(v, i) && i > 0) f.size = i < kMaxFontSize ? i : kMaxFontSize;
     else if (k == "bold" && ParseBool(v, b)) f.bold = b;
     else if (k == "underline" && ParseBool(v, b)) f.underline = b;
     else if (k == "italic" && ParseBool(v, b)) f.italic = b;
@@ -75,13 +79,13 @@ bool ParseSkinDocument(std::string_view xml, SkinDocument& out, std::string* err
         // Resource declarations: images load on demand, so nothing to keep.
       } else {
         XmlElement e;
-        ReadElement(c, e);
+        ReadElement(c, e, 0);
         d.roots.push_back(std::move(e));
       }
     }
   } else {
     XmlElement e;
-    ReadElement(root, e);
+    ReadElement(root, e, 0);
     d.roots.push_back(std::move(e));
   }
   out = std::move(d);

@@ -9,6 +9,12 @@
 
 namespace skinkit::core {
 
+// Control elements nested deeper than this (counting from the first control
+// element) are dropped with their children.
+constexpr int kMaxElementDepth = 64;
+// Font sizes (pixels at 100 %) above this are cut down to it.
+constexpr int kMaxFontSize = 500;
+
 struct XmlElement {
   std::string tag;                  // control class name as written ("Button", "MyGifAnim")
   AttrList attrs;                   // in document order

@@ -38,8 +38,13 @@ struct BuildContext {
   IDialogBuilderCallback* callback;
   PaintManager* pm;
   std::shared_ptr<Package> package;
-  int depth = 0;  // guards <Include> recursion
+  int depth = 0;     // guards <Include> recursion
+  int level = 0;     // nesting of the control being built (includes add to it)
+  int includes = 0;  // <Include> expansions so far: a file including itself
+                     // several times must not multiply without bound
 };
+
+constexpr int kMaxIncludes = 64;
 
 Control* BuildElement(const core::XmlElement& e, BuildContext& ctx);
 
@@ -48,7 +53,8 @@ void BuildChildren(const core::XmlElement& e, Control* parent, BuildContext& ctx
   for (const core::XmlElement& child : e.children) {
     if (IEquals(ToWide(child.tag), L"Include")) {
       const std::string* src = child.Find("source");
-      if (!src || !ctx.package || ctx.depth > 8 || !container) continue;
+      if (!src || !ctx.package || ctx.depth > 8 || !container || ctx.includes >= kMaxIncludes) continue;
+      ++ctx.includes;
       std::string xml;
       if (!ctx.package->ReadFile(ToWide(*src), xml)) continue;
       core::SkinDocument doc;
@@ -67,6 +73,9 @@ void BuildChildren(const core::XmlElement& e, Control* parent, BuildContext& ctx
 }
 
 Control* BuildElement(const core::XmlElement& e, BuildContext& ctx) {
+  // Included files nest below the element that includes them: the same
+  // depth limit as for one file keeps the tree's recursion bounded.
+  if (ctx.level >= core::kMaxElementDepth) return nullptr;
   std::wstring tag = ToWide(e.tag);
   Control* c = DialogBuilder::CreateControlByClass(tag);
   if (!c && ctx.callback) c = ctx.callback->CreateControl(tag.c_str());
@@ -76,7 +85,9 @@ Control* BuildElement(const core::XmlElement& e, BuildContext& ctx) {
     if (!defaults.empty()) c->ApplyAttributeList(defaults);
   }
   for (const auto& [k, v] : e.attrs) c->SetAttribute(ToWide(k), ToWide(v));
+  ++ctx.level;
   BuildChildren(e, c, ctx);
+  --ctx.level;
   return c;
 }
 

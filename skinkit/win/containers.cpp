@@ -65,7 +65,10 @@ bool Container::RemoveAt(int index, bool doNotDestroy) {
   if (!c) return false;
   m_items.erase(m_items.begin() + index);
   if (m_manager) m_manager->ReapObjects(c);
-  if (m_autoDestroy && !doNotDestroy) delete c;
+  if (m_autoDestroy && !doNotDestroy) {
+    if (m_manager) m_manager->ReleaseControl(c);  // may be the control whose handler is running
+    else delete c;
+  }
   NeedUpdate();
   return true;
 }
@@ -75,7 +78,10 @@ void Container::RemoveAll() {
   items.swap(m_items);
   for (Control* c : items) {
     if (m_manager) m_manager->ReapObjects(c);
-    if (m_autoDestroy) delete c;
+    if (m_autoDestroy) {
+      if (m_manager) m_manager->ReleaseControl(c);
+      else delete c;
+    }
   }
   m_scrollPos = SIZE{0, 0};
   NeedUpdate();

@@ -1,6 +1,7 @@
 #include "skinkit/win/controls.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "skinkit/core/attr.h"
 #include "skinkit/win/paint_manager.h"
@@ -384,7 +385,8 @@ void Progress::SetAttribute(const std::wstring& name, const std::wstring& value)
 void Progress::PaintStatusImage(HDC hdc) {
   if (m_max <= m_min) return;
   RECT fill = m_rcItem;
-  double f = static_cast<double>(m_value - m_min) / (m_max - m_min);
+  // In double: min/max may span the whole int range.
+  double f = (static_cast<double>(m_value) - m_min) / (static_cast<double>(m_max) - m_min);
   if (m_horizontal) fill.right = fill.left + static_cast<LONG>((m_rcItem.right - m_rcItem.left) * f + 0.5);
   else fill.top = fill.bottom - static_cast<LONG>((m_rcItem.bottom - m_rcItem.top) * f + 0.5);
   if (IsRectEmpty(&fill)) return;
@@ -403,7 +405,7 @@ void* Slider::GetInterface(const std::wstring& name) {
 
 RECT Slider::GetThumbRect() const {
   SIZE t{Scale(m_thumbSize.cx), Scale(m_thumbSize.cy)};
-  double f = m_max > m_min ? static_cast<double>(m_value - m_min) / (m_max - m_min) : 0;
+  double f = m_max > m_min ? (static_cast<double>(m_value) - m_min) / (static_cast<double>(m_max) - m_min) : 0;
   RECT r;
   if (m_horizontal) {
     int span = (m_rcItem.right - m_rcItem.left) - t.cx;
@@ -430,10 +432,10 @@ int Slider::ValueAt(POINT pt) const {
     f = span > 0 ? static_cast<double>(m_rcItem.bottom - pt.y - t.cy / 2) / span : 0;
   }
   f = std::max(0.0, std::min(1.0, f));
-  double v = m_min + f * (m_max - m_min);
-  int step = m_step > 0 ? m_step : 1;
-  int snapped = m_min + static_cast<int>((v - m_min) / step + 0.5) * step;
-  return std::max(m_min, std::min(snapped, m_max));
+  double range = static_cast<double>(m_max) - m_min;
+  double step = m_step > 0 ? m_step : 1;
+  double snapped = m_min + std::floor(f * range / step + 0.5) * step;
+  return static_cast<int>(std::max<double>(m_min, std::min<double>(snapped, m_max)));
 }
 
 void Slider::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -491,11 +493,11 @@ void Slider::DoEvent(TEventUI& event) {
       }
       return;
     case EventType::KeyDown: {
-      int v = m_value;
+      long long v = m_value;
       if (event.chKey == VK_LEFT || event.chKey == VK_DOWN) v -= m_step;
       else if (event.chKey == VK_RIGHT || event.chKey == VK_UP) v += m_step;
       else break;
-      SetValue(v);
+      SetValue(static_cast<int>(std::max<long long>(m_min, std::min<long long>(v, m_max))));
       if (m_manager) m_manager->SendNotify(this, L"valuechanged");
       return;
     }

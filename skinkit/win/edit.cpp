@@ -16,8 +16,10 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* edit = reinterpret_cast<Edit*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!edit) return DefWindowProcW(hwnd, msg, wParam, lParam);
   bool handled = false;
-  LRESULT r = edit->OnNativeMessage(msg, wParam, lParam, handled);
-  return r;
+  // The edit's handlers raise notifications: their receivers may remove the
+  // edit or destroy the window, which must wait until this call unwinds.
+  DispatchScope scope(edit->GetManager());
+  return edit->OnNativeMessage(msg, wParam, lParam, handled);
 }
 }  // namespace
 

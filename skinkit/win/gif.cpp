@@ -2,6 +2,8 @@
 #include <shlwapi.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+
 #include "skinkit/win/controls.h"
 #include "skinkit/win/package.h"
 #include "skinkit/win/paint_manager.h"
@@ -46,7 +48,8 @@ bool AnimatedPicture::LoadImageFromMemory(const void* data, size_t size) {
   IStream* stream = SHCreateMemStream(static_cast<const BYTE*>(data), static_cast<UINT>(size));
   if (!stream) return false;
   auto* img = Gdiplus::Image::FromStream(stream);
-  if (!img || img->GetLastStatus() != Gdiplus::Ok || img->GetWidth() == 0) {
+  if (!img || img->GetLastStatus() != Gdiplus::Ok || img->GetWidth() == 0 || img->GetHeight() == 0 ||
+      static_cast<unsigned long long>(img->GetWidth()) * img->GetHeight() > kMaxImagePixels) {
     delete img;
     stream->Release();
     return false;
@@ -71,7 +74,9 @@ bool AnimatedPicture::LoadImageByName(const std::wstring& name) {
     // A double-size variant on 200 % screens.
     if (m_manager && m_manager->GetDpiScale() >= 200) {
       size_t dot = name.find_last_of(L'.');
-      if (dot != std::wstring::npos) ok = package->ReadFile(name.substr(0, dot) + L"_2x" + name.substr(dot), bytes);
+      if (dot != std::wstring::npos)
+        for (const wchar_t* suffix : {L"_2x", L"@2x"})
+          if (!ok) ok = package->ReadFile(name.substr(0, dot) + suffix + name.substr(dot), bytes);
     }
     if (!ok) ok = package->ReadFile(name, bytes);
   }
@@ -115,8 +120,11 @@ void AnimatedPicture::OnImageLoaded() {
       if (m_image->GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok) {
         const UINT* delays = static_cast<const UINT*>(item->value);
         UINT n = item->length / sizeof(UINT);
-        // Units of 10 ms; 0 means the viewer default of 100 ms.
-        for (UINT i = 0; i < m_frameCount && i < n; ++i) m_delaysMs[i] = delays[i] ? delays[i] * 10 : 100;
+        // Units of 10 ms. 0 and 10 ms play at 100 ms as browsers do (files
+        // written with "no delay" would otherwise spin the window's thread);
+        // absurd values are cut to a minute.
+        for (UINT i = 0; i < m_frameCount && i < n; ++i)
+          m_delaysMs[i] = delays[i] <= 1 ? 100 : std::min<UINT>(delays[i], 6000) * 10;
       }
     }
     GUID time = Gdiplus::FrameDimensionTime;

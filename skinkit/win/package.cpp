@@ -110,7 +110,7 @@ Gdiplus::Bitmap* Decode(const std::string& bytes, bool& hasAlpha) {
     UINT w = src->GetWidth(), h = src->GetHeight();
     hasAlpha = Gdiplus::IsAlphaPixelFormat(src->GetPixelFormat()) != FALSE ||
                (src->GetFlags() & Gdiplus::ImageFlagsHasAlpha) != 0;
-    if (w > 0 && h > 0) {
+    if (w > 0 && h > 0 && static_cast<unsigned long long>(w) * h <= kMaxImagePixels) {
       out = new Gdiplus::Bitmap(w, h, PixelFormat32bppPARGB);
       if (out->GetLastStatus() == Gdiplus::Ok) {
         Gdiplus::Graphics g(out);
@@ -185,7 +185,7 @@ bool Package::ReadRaw(const std::string& utf8Name, std::string& bytes) const {
   if (unzLocateFile(z, utf8Name.c_str(), 2) == UNZ_OK) {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-        info.uncompressed_size < (1u << 30) && unzOpenCurrentFile(z) == UNZ_OK) {
+        info.uncompressed_size <= kMaxPackageFileSize && unzOpenCurrentFile(z) == UNZ_OK) {
       std::string data(static_cast<size_t>(info.uncompressed_size), '\0');
       int n = data.empty() ? 0 : unzReadCurrentFile(z, data.data(), static_cast<unsigned>(data.size()));
       if (n == static_cast<int>(data.size())) {

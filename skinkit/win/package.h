@@ -16,6 +16,12 @@ class Image;
 
 namespace skinkit {
 
+// Skin pictures larger than this many pixels are refused (a damaged or
+// hostile header could otherwise ask for gigabytes of decoded pixels).
+constexpr unsigned long long kMaxImagePixels = 64ull * 1024 * 1024;
+// Files of a zip package larger than this (uncompressed) are refused.
+constexpr unsigned long long kMaxPackageFileSize = 64ull * 1024 * 1024;
+
 struct ImageInfo {
   Gdiplus::Image* image = nullptr;  // owned by the package cache
   int width = 0, height = 0;        // pixels of the file

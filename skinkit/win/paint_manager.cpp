@@ -77,6 +77,38 @@ std::wstring ResolveFace(const std::wstring& face) {
   return result;
 }
 
+}  // namespace
+
+// When the outermost dispatch ends, a pending "when idle" action runs (it may
+// delete the paint manager, so it is the last thing done); otherwise, with
+// removed controls still waiting, the window is asked (by a posted message)
+// to delete them once nothing of the kit is on the stack any more.
+DispatchScope::DispatchScope(PaintManager* pm) : pm_(pm) {
+  if (pm_) ++pm_->m_dispatchDepth;
+}
+
+DispatchScope::~DispatchScope() {
+  PaintManager* pm = pm_;
+  if (!pm || --pm->m_dispatchDepth != 0) return;
+  if (pm->m_whenIdle) {
+    std::function<void()> fn = std::move(pm->m_whenIdle);
+    pm->m_whenIdle = nullptr;
+    fn();  // may delete pm
+    return;
+  }
+  if (!pm->m_delayedCleanup.empty() && pm->m_hwnd) PostMessageW(pm->m_hwnd, AsyncMessage(), 0, 0);
+}
+
+void PaintManager::RunWhenIdle(std::function<void()> fn) {
+  if (m_dispatchDepth == 0) {
+    fn();
+    return;
+  }
+  m_whenIdle = std::move(fn);
+}
+
+namespace {
+
 bool IsFocusable(Control* c) {
   if (!c || !c->IsVisible() || !c->IsEnabled() || !c->IsKeyboardEnabled()) return false;
   return c->GetInterface(L"Button") || c->GetInterface(L"Edit") || c->GetInterface(L"List") ||
@@ -186,6 +218,8 @@ PaintManager::~PaintManager() {
   for (auto& t : m_timers)
     if (m_hwnd && !t.killed) ::KillTimer(m_hwnd, t.winId);
   m_timers.clear();
+  m_dispatchDepth = 0;
+  FlushDelayedCleanup();
   delete m_root;
   m_root = nullptr;
   for (auto& [id, f] : m_fonts)
@@ -220,6 +254,8 @@ void PaintManager::SetDpiScale(int percent) {
   Invalidate();
 }
 
+int PaintManager::Scale(int v) const { return core::ScaleValue(v, m_scale); }
+
 RECT PaintManager::ScaleRect(RECT rc) const {
   return RECT{Scale(rc.left), Scale(rc.top), Scale(rc.right), Scale(rc.bottom)};
 }
@@ -229,7 +265,7 @@ bool PaintManager::AttachDialog(Control* root) {
     Control* old = m_root;
     m_root = nullptr;
     ReapObjects(old);
-    delete old;
+    ReleaseControl(old);  // a notification handler may be replacing the tree
   }
   m_root = root;
   m_focus = m_hot = m_click = nullptr;
@@ -402,6 +438,25 @@ void PaintManager::ReapObjects(Control* control) {
   }
 }
 
+void PaintManager::ReleaseControl(Control* control) {
+  if (!control) return;
+  if (m_dispatchDepth == 0 || m_destroying) {
+    delete control;
+    return;
+  }
+  if (std::find(m_delayedCleanup.begin(), m_delayedCleanup.end(), control) == m_delayedCleanup.end())
+    m_delayedCleanup.push_back(control);
+}
+
+void PaintManager::FlushDelayedCleanup() {
+  // Deleting may remove (and so queue) further controls: loop until empty.
+  while (!m_delayedCleanup.empty()) {
+    std::vector<Control*> pending;
+    pending.swap(m_delayedCleanup);
+    for (Control* c : pending) delete c;
+  }
+}
+
 void PaintManager::AddOptionGroup(const std::wstring& group, Control* option) {
   auto& v = m_optionGroups[group];
   if (std::find(v.begin(), v.end(), option) == v.end()) v.push_back(option);
@@ -515,6 +570,7 @@ void PaintManager::SendNotify(TNotifyUI& msg, bool async) {
     if (m_hwnd) PostMessageW(m_hwnd, AsyncMessage(), 0, 0);
     return;
   }
+  DispatchScope scope(this);
   std::vector<INotifyUI*> notifiers = m_notifiers;
   for (INotifyUI* n : notifiers) {
     if (std::find(m_notifiers.begin(), m_notifiers.end(), n) == m_notifiers.end()) continue;
@@ -523,12 +579,21 @@ void PaintManager::SendNotify(TNotifyUI& msg, bool async) {
 }
 
 void PaintManager::DeliverAsync() {
-  std::vector<TNotifyUI> pending;
-  pending.swap(m_asyncNotify);
-  for (TNotifyUI& n : pending) {
-    std::vector<INotifyUI*> notifiers = m_notifiers;
-    for (INotifyUI* t : notifiers) t->Notify(n);
+  {
+    DispatchScope scope(this);
+    std::vector<TNotifyUI> pending;
+    pending.swap(m_asyncNotify);
+    // Senders removed by an earlier handler stay allocated until the scope
+    // ends (their deletion is delayed), so every record here is safe to use.
+    for (size_t i = 0; i < pending.size(); ++i) {
+      std::vector<INotifyUI*> notifiers = m_notifiers;
+      for (INotifyUI* t : notifiers) {
+        if (std::find(m_notifiers.begin(), m_notifiers.end(), t) == m_notifiers.end()) continue;
+        t->Notify(pending[i]);
+      }
+    }
   }
+  if (m_dispatchDepth == 0) FlushDelayedCleanup();
 }
 
 bool PaintManager::SetTimer(Control* control, UINT id, UINT elapseMs) {
@@ -633,6 +698,17 @@ void PaintManager::DoPaint() {
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     m_offscreen = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_offscreenDC = nullptr;
+    m_bits = nullptr;
+    m_bitsSize = SIZE{};
+    if (!m_offscreen || !bits) {
+      // No memory for a surface this size (an absurd window size): paint
+      // nothing rather than fail; a later, smaller size tries again.
+      if (m_offscreen) DeleteObject(m_offscreen);
+      m_offscreen = nullptr;
+      EndPaint(m_hwnd, &ps);
+      return;
+    }
     m_offscreenDC = CreateCompatibleDC(dc);
     SelectObject(m_offscreenDC, m_offscreen);
     m_bits = static_cast<BYTE*>(bits);
@@ -746,6 +822,7 @@ void PaintManager::SetHot(Control* control, POINT pt) {
 }
 
 bool PaintManager::PreMessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
+  DispatchScope scope(this);
   // By index, without a copy per message: a filter removed meanwhile is
   // simply not asked.
   for (size_t i = 0; i < m_preFilters.size(); ++i) {
@@ -790,6 +867,7 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     res = 0;
     return true;
   }
+  DispatchScope scope(this);
   auto makeEvent = [&](EventType type, Control* c, POINT pt) {
     TEventUI e;
     e.Type = type;

@@ -3,6 +3,7 @@
 // layout, the fonts and default attribute lists, routes input to controls,
 // keeps focus, timers and notifications, and paints double-buffered.
 // Also the process-wide skin package settings (module, zip, folder).
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,7 +14,22 @@
 namespace skinkit {
 
 class Package;
+class PaintManager;
 class WindowImplBase;
+
+// Marks a paint manager as busy dispatching (an input event, a notification,
+// a native child's message) for the scope's lifetime; see ReleaseControl and
+// RunWhenIdle. Used inside the kit.
+class DispatchScope {
+ public:
+  explicit DispatchScope(PaintManager* pm);
+  ~DispatchScope();
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  PaintManager* pm_;
+};
 
 // Where a window's skin comes from.
 enum class ResourceType {
@@ -72,7 +88,7 @@ class PaintManager {
   // DPI factor of this window in percent (100, 200...) and scaling helpers.
   int GetDpiScale() const { return m_scale; }
   void SetDpiScale(int percent);
-  int Scale(int v) const { return MulDiv(v, m_scale, 100); }
+  int Scale(int v) const;  // rounds; never overflows (cut to the int range)
   RECT ScaleRect(RECT rc) const;
 
   // Root of the control tree; attaching builds the tree into the window.
@@ -173,6 +189,17 @@ class PaintManager {
   // ---- Control bookkeeping (used by controls and the builder) ----------
   void InitControls(Control* control, Control* parent = nullptr);
   void ReapObjects(Control* control);  // a control is going away
+  // Deletes a control already taken out of the tree. While the kit is
+  // dispatching an input event or a notification (the control, or one inside
+  // it, may be the one whose handler is running) the deletion waits until
+  // that dispatch has unwound; it then happens from the window's own message
+  // handling, or when the paint manager goes away.
+  void ReleaseControl(Control* control);
+  // True while an input event or a notification is being handled.
+  bool IsDispatching() const { return m_dispatchDepth > 0; }
+  // Runs fn at once when nothing is being dispatched, else when the
+  // outermost dispatch has unwound. fn may delete the paint manager.
+  void RunWhenIdle(std::function<void()> fn);
   void AddOptionGroup(const std::wstring& group, Control* option);
   const std::vector<Control*>* GetOptionGroup(const std::wstring& group) const;
   void RemoveOptionGroup(const std::wstring& group, Control* option);
@@ -192,6 +219,8 @@ class PaintManager {
   void SetHot(Control* control, POINT pt);
   void FireTimers(UINT_PTR idEvent);
   void DeliverAsync();
+  void FlushDelayedCleanup();
+  friend class DispatchScope;
 
   HWND m_hwnd = nullptr;
   HDC m_hdcPaint = nullptr;
@@ -241,6 +270,9 @@ class PaintManager {
   std::vector<TNotifyUI> m_asyncNotify;
   std::map<HWND, Control*> m_nativeEdits;
   bool m_destroying = false;
+  int m_dispatchDepth = 0;                // events/notifications being handled
+  std::vector<Control*> m_delayedCleanup;  // removed controls awaiting deletion
+  std::function<void()> m_whenIdle;
   HBITMAP m_offscreen = nullptr;
   HDC m_offscreenDC = nullptr;
 };

@@ -167,9 +167,9 @@ bool DrawImage(HDC hdc, PaintManager* pm, const RECT& rcControl, const RECT& rcP
   int srcMul = info->doubleSize ? 2 : 1;
   RECT src{0, 0, info->width, info->height};
   if (d.hasSource) {
-    src = RECT{d.source.left * srcMul, d.source.top * srcMul, d.source.right * srcMul, d.source.bottom * srcMul};
-    src.right = std::min<LONG>(src.right, info->width);
-    src.bottom = std::min<LONG>(src.bottom, info->height);
+    core::Rect s2 = core::ScaleRect(d.source, srcMul * 100);
+    src = RECT{std::max(0, s2.left), std::max(0, s2.top), std::min<int>(s2.right, info->width),
+               std::min<int>(s2.bottom, info->height)};
   }
   RECT dst = rcControl;
   if (d.hasDest) {
@@ -202,10 +202,18 @@ bool DrawImage(HDC hdc, PaintManager* pm, const RECT& rcControl, const RECT& rcP
   }
   if (attrs.SetWrapMode(Gdiplus::WrapModeTileFlipXY) == Gdiplus::Ok && !pattrs) pattrs = &attrs;
   Gdiplus::Image* img = info->image;
+  // A source or destination that ends before it starts (source beyond the
+  // picture, inverted rectangles) draws nothing.
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return true;
   if (d.xtiled || d.ytiled) {
     int tw = d.xtiled ? sw : dw, th = d.ytiled ? sh : dh;
-    for (int y = dst.top; y < dst.bottom; y += th)
-      for (int x = dst.left; x < dst.right; x += tw) DrawPart(g, img, x, y, tw, th, src.left, src.top, sw, sh, pattrs);
+    // Only the tiles that meet the clip: a huge destination with small tiles
+    // must not mean millions of draw calls.
+    int firstX = dst.left + std::max<int>(0, (clip.left - dst.left) / tw) * tw;
+    int firstY = dst.top + std::max<int>(0, (clip.top - dst.top) / th) * th;
+    for (int y = firstY; y < dst.bottom && y < clip.bottom; y += th)
+      for (int x = firstX; x < dst.right && x < clip.right; x += tw)
+        DrawPart(g, img, x, y, tw, th, src.left, src.top, sw, sh, pattrs);
     return true;
   }
   core::Rect c = d.corner;

@@ -100,14 +100,23 @@ LRESULT CALLBACK WindowImplBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     self = reinterpret_cast<WindowImplBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   }
   if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  // A window destroyed from inside one of its own handlers (a notification
+  // calling DestroyWindow) still has the kit's frames on the stack: the final
+  // message, which typically deletes the object, waits until they unwind.
+  ++self->m_msgDepth;
+  LRESULT r = self->HandleMessage(msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
-    LRESULT r = self->HandleMessage(msg, wParam, lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->m_hwnd = nullptr;
-    self->OnFinalMessage(hwnd);  // may delete self
-    return r;
+    self->m_finalPending = true;
   }
-  return self->HandleMessage(msg, wParam, lParam);
+  if (--self->m_msgDepth == 0 && self->m_finalPending) {
+    self->m_finalPending = false;
+    // Kit code outside this procedure (a native edit's handler, the message
+    // pre-translation) may still be unwinding: then it runs the final message.
+    self->m_pm.RunWhenIdle([self, hwnd] { self->OnFinalMessage(hwnd); });  // may delete self
+  }
+  return r;
 }
 
 LRESULT WindowImplBase::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

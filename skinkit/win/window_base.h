@@ -87,6 +87,8 @@ class WindowImplBase : public INotifyUI, public IMessageFilterUI, public IDialog
   bool RegisterWindowClass();
   UINT m_closeCode = 0;
   bool m_modal = false;
+  int m_msgDepth = 0;          // window procedure calls on the stack
+  bool m_finalPending = false;  // destroyed while a message was being handled
 };
 
 }  // namespace skinkit
