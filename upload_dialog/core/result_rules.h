@@ -17,8 +17,9 @@ inline constexpr std::size_t kMaxResultPaths = 2000;
 inline constexpr std::size_t kRememberedBytes = 520;
 
 // The folder the next dialog opens in: the nearest existing parent of the
-// remembered path (a bare drive comes back as "X:\"), or the desktop directory
-// when nothing is remembered or no parent is left.
+// remembered path, or the bare drive once only "X:" is left and isFixedDrive
+// (asked about the drive a path lies on) says it is fixed (it comes back as
+// "X:\"), or the desktop directory when nothing is remembered or no parent is left.
 std::wstring InitialFolder(const std::wstring& remembered, const std::wstring& desktopDir,
                            const PathTest& isFolder, const PathTest& isFixedDrive);
 

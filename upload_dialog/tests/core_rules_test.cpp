@@ -282,7 +282,11 @@ TEST(InitialFolder, WalksUpToAnExistingParent) {
   };
   const std::wstring desktop = L"C:\\Users\\bob\\Desktop";
   const PathTest isFolder = ExistsIn({L"C:\\a", L"C:\\a\\b", L"\\\\srv\\share"});
-  const PathTest isFixed = ExistsIn({L"C:", L"E:"});
+  // Answers for the drive a path lies on, as the system's drive-type query
+  // does: a missing folder on C: is still "on a fixed drive".
+  const PathTest isFixed = [](const std::wstring& p) {
+    return p.rfind(L"C:", 0) == 0 || p.rfind(L"E:", 0) == 0;
+  };
   const Row rows[] = {
       {"nothing remembered", L"", desktop},
       {"parent exists", L"C:\\a\\b\\file.txt", L"C:\\a\\b"},
