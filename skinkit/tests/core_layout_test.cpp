@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "skinkit/core/layout.h"
 
 using namespace skinkit::core;
@@ -129,4 +131,64 @@ TEST(Layout, TreeOfWindow) {
   EXPECT_EQ(b->rect, (Rect{0, 125, 400, 165}));
   EXPECT_EQ(b1->rect, (Rect{10, 125, 290, 165}));
   EXPECT_EQ(b2->rect, (Rect{290, 125, 390, 165}));
+}
+
+// Layout numbers come from skin files: absurd ones (typos, hostile skins)
+// must still give ordered rectangles that do not overlap in flow order
+// (unless a negative padding asks for it) and a content size that does not
+// wrap around.
+TEST(Layout, AbsurdNumbersStayOrdered) {
+  const int kHuge = 2000000000;
+  LayoutItem huge = Fixed(kHuge, kHuge);
+  huge.maxW = huge.maxH = INT_MAX;  // maxwidth/maxheight are layout attributes too
+  LayoutItem negative = Fixed(-50, -50);
+  LayoutItem badPadding;
+  badPadding.padding = Rect{INT_MIN, -kHuge, kHuge, INT_MAX};
+  LayoutItem crossedLimits;
+  crossedLimits.minH = kHuge;
+  crossedLimits.maxH = -5;
+  crossedLimits.minW = 100;
+  crossedLimits.maxW = 10;
+  LayoutItem farFloat = Float(Rect{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+  LayoutParams hugeGaps;
+  hugeGaps.childPadding = kHuge;
+  hugeGaps.inset = Rect{-kHuge, kHuge, INT_MIN, INT_MAX};
+  LayoutParams horz;
+  horz.kind = LayoutKind::Horizontal;
+  horz.scroll = Size{INT_MIN, INT_MAX};
+  horz.scrollH = true;
+  struct Case {
+    const char* name;
+    LayoutParams params;
+    std::vector<LayoutItem> items;
+  } cases[] = {
+      {"two huge fixed rows", LayoutParams{}, {huge, huge, LayoutItem{}}},
+      {"many huge rows", LayoutParams{}, std::vector<LayoutItem>(5000, huge)},
+      {"negative sizes stretch", LayoutParams{}, {negative, negative}},
+      {"huge child padding and inset", hugeGaps, {huge, badPadding, LayoutItem{}}},
+      {"padding at the int limits", LayoutParams{}, {badPadding, badPadding}},
+      {"min above max", LayoutParams{}, {crossedLimits, LayoutItem{}}},
+      {"float at the int limits", LayoutParams{}, {farFloat, huge}},
+      {"horizontal scrolled to the limits", horz, {huge, huge, badPadding}},
+  };
+  for (const Case& c : cases) {
+    LayoutResult r = LayoutChildren(Rect{0, 0, 400, 300}, c.params, c.items);
+    ASSERT_EQ(r.rects.size(), c.items.size()) << c.name;
+    bool vert = c.params.kind == LayoutKind::Vertical;
+    long long lastEnd = LLONG_MIN;
+    for (size_t i = 0; i < r.rects.size(); ++i) {
+      const Rect& g = r.rects[i];
+      EXPECT_LE(g.left, g.right) << c.name << " item " << i;
+      EXPECT_LE(g.top, g.bottom) << c.name << " item " << i;
+      if (c.items[i].floating) continue;
+      // A negative leading padding overlaps the previous item on purpose.
+      const Rect& pad = c.items[i].padding;
+      if ((vert ? pad.top : pad.left) < 0) lastEnd = LLONG_MIN;
+      long long start = vert ? g.top : g.left, end = vert ? g.bottom : g.right;
+      EXPECT_GE(start, lastEnd) << c.name << " item " << i << " starts before the previous one ends";
+      lastEnd = end;
+    }
+    EXPECT_GE(r.content.cx, 0) << c.name;
+    EXPECT_GE(r.content.cy, 0) << c.name;
+  }
 }

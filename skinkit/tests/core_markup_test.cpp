@@ -47,6 +47,10 @@ TEST(Markup, Runs) {
       {L"<f 1>open", L"open|1|"},                // unclosed tag runs to the end
       {L"a</f>b", L"a</f>b|-1|"},                // stray close tag is text
       {L"<f 3>x<", L"x<|3|"},                    // '<' at the end
+      {L"<b><i>x</b>y</i>", L"x|-1||b|i;y</i>|-1|"},  // crossed tags: closing b ends i too
+      {L"<f 12345678>x</f>", L"<f 12345678>x</f>|-1|"},  // absurd font index: text
+      {L"<c #FF112233 junk>x</c>", L"<c #FF112233 junk>x</c>|-1|"},
+      {L"</c></f></b><n", L"</c></f></b><n|-1|"},
       {L"", L""},
   };
   for (const Case& c : cases) {
@@ -56,4 +60,17 @@ TEST(Markup, Runs) {
 
 TEST(Markup, Strip) {
   EXPECT_EQ(StripMarkup(L"<f 2>王<c #FFFF8C00>小</c>明</f><n>x"), L"王小明\nx");
+}
+
+// Thousands of unclosed tags (a hostile or broken caption) give one run with
+// the innermost style and stay linear.
+TEST(Markup, DeepNesting) {
+  std::wstring text;
+  for (int i = 0; i < 20000; ++i) text += (i % 2) ? L"<b>" : L"<c #FF010203>";
+  text += L"end";
+  auto runs = ParseMarkup(text);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].text, L"end");
+  EXPECT_TRUE(runs[0].bold);
+  EXPECT_EQ(runs[0].color, 0xFF010203u);
 }

@@ -60,3 +60,32 @@ TEST(SkinDoc, TemplateAndErrors) {
     EXPECT_TRUE(keep.hasWindow) << c.name << ": a failed parse leaves the output alone";
   }
 }
+
+// Hostile documents: very deep nesting must not exhaust the stack (elements
+// below the depth limit are dropped), and absurd font sizes are cut.
+TEST(SkinDoc, DeepNestingAndAbsurdValues) {
+  const int levels = 200000;
+  std::string xml = "<Window>";
+  for (int i = 0; i < levels; ++i) xml += "<VerticalLayout>";
+  for (int i = 0; i < levels; ++i) xml += "</VerticalLayout>";
+  xml += "<Font name=\"x\" size=\"2000000000\"/><Font name=\"y\" size=\"-4\"/></Window>";
+  SkinDocument d;
+  ASSERT_TRUE(ParseSkinDocument(xml, d));
+  ASSERT_EQ(d.roots.size(), 1u);
+  int depth = 1;
+  for (const XmlElement* e = &d.roots[0]; !e->children.empty(); e = &e->children[0]) ++depth;
+  EXPECT_EQ(depth, kMaxElementDepth);
+  ASSERT_EQ(d.fonts.size(), 2u);
+  EXPECT_EQ(d.fonts[0].size, kMaxFontSize);
+  EXPECT_EQ(d.fonts[1].size, 12) << "a non-positive size keeps the default";
+
+  // A template (no <Window>) is bounded the same way.
+  std::string tpl;
+  for (int i = 0; i < 1000; ++i) tpl += "<HorizontalLayout a=\"1\">";
+  for (int i = 0; i < 1000; ++i) tpl += "</HorizontalLayout>";
+  SkinDocument t;
+  ASSERT_TRUE(ParseSkinDocument(tpl, t));
+  depth = 1;
+  for (const XmlElement* e = &t.roots[0]; !e->children.empty(); e = &e->children[0]) ++depth;
+  EXPECT_EQ(depth, kMaxElementDepth);
+}

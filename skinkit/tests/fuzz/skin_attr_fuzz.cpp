@@ -126,13 +126,16 @@ void CheckAnchors(std::string_view text) {
 }
 
 void CheckAlign(std::string_view text, bool vertical) {
-  // Only the alignment bits of the chosen axis may change.
-  const unsigned axis = vertical ? (kAlignVCenter | kAlignBottom) : (kAlignCenter | kAlignRight);
-  for (unsigned start : {0u, 0xFFFFFFFFu}) {
+  // Only alignment bits change, and never to both choices of one axis; an
+  // unchanged word list leaves the flags as they were.
+  const unsigned h = kAlignCenter | kAlignRight, v = kAlignVCenter | kAlignBottom;
+  for (unsigned start : {0u, 0xFFFFFFFFu, unsigned(kAlignWordBreak | kAlignBottom)}) {
     unsigned flags = start;
-    (void)ApplyAlign(text, vertical, flags);
-    FUZZ_CHECK((flags & ~axis) == (start & ~axis));
-    FUZZ_CHECK((flags & axis) != axis);
+    const bool ok = ApplyAlign(text, vertical, flags);
+    FUZZ_CHECK((flags & ~(h | v)) == (start & ~(h | v)));
+    if ((flags & h) != (start & h)) FUZZ_CHECK((flags & h) != h);
+    if ((flags & v) != (start & v)) FUZZ_CHECK((flags & v) != v);
+    if (ok && Trimmed(text).empty()) FUZZ_CHECK(flags == start);
   }
 }
 
