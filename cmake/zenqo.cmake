@@ -25,6 +25,15 @@ elseif(ZQ_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# libFuzzer builds (clang): every library gets coverage and sanitizer
+# instrumentation; only the fuzz programs link the fuzzer's own main.
+option(ZQ_FUZZ "Build the libFuzzer programs (clang only)" OFF)
+if(ZQ_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_custom_target(zq_fuzzers)
+endif()
+
 # ---- Dependencies, as zq:: targets on every platform ------------------------
 find_package(Threads REQUIRED)
 
@@ -110,4 +119,26 @@ function(zq_add_test name)
   if(T_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
+endfunction()
+
+# zq_add_fuzzer(<name> SOURCES <dir>/<name>_fuzz.cpp ... [LIBS ...])
+# The libFuzzer program <name>_fuzz in fuzz/ of the build folder, built only
+# with ZQ_FUZZ=ON (preset native-fuzz) and collected under the target
+# zq_fuzzers. Its seed corpus is <dir>/corpus/<name>; the path is written to
+# fuzz/<name>_fuzz.seeds for `./run fuzz`.
+function(zq_add_fuzzer name)
+  if(NOT ZQ_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_fuzz ${F_SOURCES})
+  target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})
+  target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(zq_fuzzers ${name}_fuzz)
+  list(GET F_SOURCES 0 first)
+  get_filename_component(dir ${first} DIRECTORY)
+  get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}_fuzz.seeds "${dir}/corpus/${name}\n")
 endfunction()
