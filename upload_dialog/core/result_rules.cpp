@@ -43,6 +43,7 @@ int AppendResult(wchar_t* buffer, int bufferLength, const std::vector<std::wstri
 
   std::wstring text;
   for (const std::wstring& path : paths) {
+    if (path.empty()) continue;  // would leave "||" or a trailing "|"
     const std::size_t separator = text.empty() ? 0 : 1;
     // Room for what is there, the separator, the path and the terminating NUL.
     if (used + text.size() + separator + path.size() + 1 > capacity) break;

@@ -39,7 +39,8 @@ inline constexpr int kResultFailed = -1;
 // Appends the paths, joined by "|", to the string the caller's buffer holds.
 // Stops before the first path that would not fit with its separator and the
 // terminating NUL; writes nothing past bufferLength characters and never ends
-// with "|". More than kMaxResultPaths paths: kResultFailed, buffer untouched.
+// with "|". Empty paths name nothing and are skipped (no "||" or trailing "|").
+// More than kMaxResultPaths paths: kResultFailed, buffer untouched.
 // An unusable buffer (see IsUsableBuffer) is left untouched: kResultFailed.
 int AppendResult(wchar_t* buffer, int bufferLength, const std::vector<std::wstring>& paths);
 

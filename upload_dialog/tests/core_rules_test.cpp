@@ -333,6 +333,8 @@ TEST(AppendResult, WritesWholePathsWithinTheBufferOnly) {
       {"caller's text leaves room for one", L"xyz", 10, {a, b}, kResultOk, L"xyzC:\\a"},
       {"stops at the first that does not fit", L"", 12, {a, b, L"E:"}, kResultOk, L"C:\\a"},
       {"no paths", L"", 5, {}, kResultOk, L""},
+      {"empty paths are skipped", L"", 20, {L"", a, L"", b, L""}, kResultOk, L"C:\\a|D:\\报告.doc"},
+      {"only empty paths: nothing added", L"x", 5, {L"", L""}, kResultOk, L"x"},
   };
   const wchar_t guard = L'#';
   for (const Row& row : rows) {
