@@ -11,7 +11,7 @@ std::wstring InitialFolder(const std::wstring& remembered, const std::wstring& d
     if (slash == std::wstring::npos) return desktopDir;
     path.resize(slash);
     if (path.empty()) return desktopDir;
-    // A part only counts as a drive when nothing but the drive is left: a
+    // A parent only counts as a drive when nothing but the drive is left: a
     // missing folder on a fixed drive is not a place to open.
     const bool bareDrive = path.size() == 2 && path[1] == L':';
     if (isFolder(path) || (bareDrive && isFixedDrive(path))) {

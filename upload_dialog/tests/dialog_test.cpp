@@ -573,6 +573,8 @@ TEST(UploadDialog, TheInitialFolderIsTheNearestExistingParentOrTheDesktop) {
       {"no backslash", std::wstring(L"nothing"), false, desktop},
       {"259 characters without a NUL fill the buffer",
        g_root + L"\\dir\\" + std::wstring(259 - g_root.size() - 5, L'a'), false, g_root + L"\\dir"},
+      {"259 characters and a NUL fill all 520 bytes",
+       g_root + L"\\dir\\" + std::wstring(259 - g_root.size() - 5, L'a'), true, g_root + L"\\dir"},
       {"260 characters: not cut into another path",
        g_root + L"\\dir\\" + std::wstring(260 - g_root.size() - 5, L'a'), false, desktop},
       {"far too long", g_root + L"\\dir\\" + std::wstring(300, L'a'), false, desktop},

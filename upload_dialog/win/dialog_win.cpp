@@ -132,8 +132,6 @@ void OnInitDone(DialogState& state, HWND dialog) {
 void OnFolderChange(DialogState& state, HWND dialog) {
   SetFileNameBox(dialog, L"");
   state.currentFolderPath = DialogString(dialog, CDM_GETFOLDERPATH);
-  // Names selected in another folder must not complete names typed here.
-  state.selection.clear();
 }
 
 void OnSelectionChange(DialogState& state, HWND dialog) {

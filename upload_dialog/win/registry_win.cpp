@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/result_rules.h"
@@ -14,18 +15,19 @@ std::wstring ReadRememberedLocation() {
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kLastOpenPathKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
     return {};
   }
-  // The value is stored without its NUL, so the zero-filled buffer is offered
-  // one character short: whatever is read stays terminated. A longer value is
-  // refused rather than cut into a different, shorter path.
+  // The value is usually stored without its NUL; the zero-filled buffer then
+  // terminates it. A value that fills all 520 bytes without a NUL, or does not
+  // fit at all, is refused rather than cut into a different, shorter path.
   std::vector<wchar_t> text(kRememberedBytes / sizeof(wchar_t), L'\0');
   DWORD type = 0;
-  DWORD bytes = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));
+  DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   const LSTATUS status = RegQueryValueExW(key, kLastOpenPathValue, nullptr, &type,
                                           reinterpret_cast<BYTE*>(text.data()), &bytes);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || type != REG_SZ) return {};
-  const std::size_t chars = bytes / sizeof(wchar_t);
-  return std::wstring(text.data(), wcsnlen(text.data(), chars));
+  const std::size_t length = wcsnlen(text.data(), std::min<std::size_t>(bytes / sizeof(wchar_t), text.size()));
+  if (length == text.size()) return {};
+  return std::wstring(text.data(), length);
 }
 
 void WriteRememberedLocation(const std::wstring& path) {
