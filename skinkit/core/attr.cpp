@@ -46,7 +46,10 @@ std::string ToLower(std::string_view s) {
 
 bool ParseInt(std::string_view text, int& out) {
   text = Trim(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;  // "+-4" is no number
+  }
   if (text.empty()) return false;
   int v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

@@ -19,6 +19,7 @@ TEST(AttrParse, Rectangles) {
       {"a,b,c,d", false, {}},
       {"", false, {}},
       {"1.5,2,3,4", false, {}},
+      {"1,2,3,+-4", false, {}},  // two signs are no number
   };
   for (const Case& c : cases) {
     Rect r{7, 7, 7, 7};
