@@ -1194,7 +1194,10 @@ TEST_F(SkinKitWin, BrokenAndDegenerateGifs) {
     }
     if (c.frames) EXPECT_EQ(g.GetFrameCount(), c.frames) << c.name;
     ASSERT_EQ(g.Delays().size(), g.GetFrameCount()) << c.name;
-    for (UINT d : g.Delays()) EXPECT_GE(d, 20u) << c.name << ": a zero delay must not spin the thread";
+    for (UINT d : g.Delays()) {
+      EXPECT_GE(d, 10u) << c.name;
+      if (c.frames == 8) EXPECT_EQ(d, 100u) << c.name << ": a zero delay plays at 100 ms, never as fast as possible";
+    }
     // Every frame can be shown and drawn.
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateBitmap(32, 32, 1, 32, nullptr);
@@ -1394,4 +1397,30 @@ TEST_F(SkinKitWin, OpeningAndClosingWindowsLeaksNoHandles) {
   EXPECT_GT(gdiBefore, 0u);
   EXPECT_LE(gdiAfter, gdiBefore + 3) << "GDI objects before " << gdiBefore << ", after " << gdiAfter;
   EXPECT_EQ(ThreadWindowCount(), windowsBefore);
+}
+
+// Windows give their own timers small ids (the viewer uses 10001 to 10006)
+// and kill them freely; the kit's control timers, re-armed on every animation
+// frame, must never come to share such an id.
+TEST_F(SkinKitWin, KitTimersStayClearOfTheWindowsOwnTimers) {
+  WindowPtr w = Open(L"test.xml");
+  HWND hwnd = w->GetHWND();
+  ASSERT_TRUE(hwnd);
+  PaintManager& pm = w->GetPaintManager();
+  pm.FindControlAs<AnimatedPicture>(L"anim1")->PauseGif();
+  Control* c = pm.FindControl(L"filler");
+  ASSERT_TRUE(c);
+  int fired = 0;
+  c->OnEvent.push_back([&](TEventUI& e) {
+    if (e.Type == EventType::Timer && e.wParam == 7) ++fired;
+    return true;
+  });
+  for (int i = 0; i < 5907; ++i) ASSERT_TRUE(pm.SetTimer(c, 7, 100000));  // an hour-long animation's re-arms
+  ASSERT_TRUE(pm.SetTimer(c, 7, 20));
+  for (UINT_PTR id = 10001; id <= 10100; ++id) {
+    ::SetTimer(hwnd, id, 50000, nullptr);
+    ::KillTimer(hwnd, id);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return fired > 0; }, 2000)) << "the window's timers took the control's";
+  pm.KillTimers(c);
 }

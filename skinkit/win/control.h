@@ -16,7 +16,8 @@ class PaintManager;
 // A notification a control sends to its window ("click", "selectchanged",
 // "textchanged", "setfocus", "killfocus", "return", "itemclick",
 // "itemactivate", "itemselect", "itemunselect", "scroll", "menu", "tabselect",
-// "windowinit", "timer", "dropdown", "valuechanged", "link", "headerclick").
+// "windowinit", "dropdown", "valuechanged", "movevaluechanged"). Custom
+// controls may send names of their own.
 // Always delivered on the window's thread.
 struct TNotifyUI {
   std::wstring sType;          // the notification's name

@@ -120,11 +120,11 @@ void AnimatedPicture::OnImageLoaded() {
       if (m_image->GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok) {
         const UINT* delays = static_cast<const UINT*>(item->value);
         UINT n = item->length / sizeof(UINT);
-        // Units of 10 ms. 0 and 10 ms play at 100 ms as browsers do (files
-        // written with "no delay" would otherwise spin the window's thread);
-        // absurd values are cut to a minute.
+        // Units of 10 ms; 0 means the viewer default of 100 ms (a file
+        // written with "no delay" must not spin the window's thread).
+        // Absurd values are cut to a minute.
         for (UINT i = 0; i < m_frameCount && i < n; ++i)
-          m_delaysMs[i] = delays[i] <= 1 ? 100 : std::min<UINT>(delays[i], 6000) * 10;
+          m_delaysMs[i] = delays[i] == 0 ? 100 : std::min<UINT>(delays[i], 6000) * 10;
       }
     }
     GUID time = Gdiplus::FrameDimensionTime;

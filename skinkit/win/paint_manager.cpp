@@ -600,7 +600,7 @@ bool PaintManager::SetTimer(Control* control, UINT id, UINT elapseMs) {
   if (!m_hwnd || !control) return false;
   KillTimer(control, id);
   UINT_PTR winId = m_nextTimerId++;
-  if (m_nextTimerId > 0x7FFF0000) m_nextTimerId = 0x1000;
+  if (m_nextTimerId > kLastTimerId) m_nextTimerId = kFirstTimerId;
   if (!::SetTimer(m_hwnd, winId, elapseMs, nullptr)) return false;
   m_timers.push_back(Timer{control, id, winId, false});
   return true;

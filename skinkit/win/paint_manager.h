@@ -266,7 +266,11 @@ class PaintManager {
     bool killed;
   };
   std::vector<Timer> m_timers;
-  UINT_PTR m_nextTimerId = 0x1000;
+  // Window timer ids of the kit's control timers: a range far from the small
+  // ids windows give their own timers (10001...), so neither side can kill or
+  // take the other's timer.
+  static constexpr UINT_PTR kFirstTimerId = 0x7E000000, kLastTimerId = 0x7FFFFFFF;
+  UINT_PTR m_nextTimerId = kFirstTimerId;
   std::vector<TNotifyUI> m_asyncNotify;
   std::map<HWND, Control*> m_nativeEdits;
   bool m_destroying = false;
