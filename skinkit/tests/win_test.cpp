@@ -1092,6 +1092,7 @@ TEST_F(SkinKitWin, HostileLayoutsAndPicturesBuildAndPaintQuietly) {
                      <Control height="20" bkimage="file='' dest='1,2'"/>
                      <GifAnim height="20" bkimage="junk.gif"/>)")},
       {L"deep.xml", window("", deep)},
+      {L"giant.xml", "<Window size=\"900000,900000\"><VerticalLayout>" + ok + "</VerticalLayout></Window>"},
       {L"include.xml", window("", R"(<Include source="include.xml"/><Include source="include.xml"/>
                                      <Include source="include.xml"/><Include source="include.xml"/>)")},
   };
@@ -1108,7 +1109,8 @@ TEST_F(SkinKitWin, HostileLayoutsAndPicturesBuildAndPaintQuietly) {
     const wchar_t* file;
     bool hasRoot;
   } cases[] = {{L"malformed.xml", false}, {L"unknown.xml", true}, {L"numbers.xml", true},
-               {L"images.xml", true},     {L"deep.xml", true},     {L"include.xml", true}};
+               {L"images.xml", true},     {L"deep.xml", true},     {L"include.xml", true},
+               {L"giant.xml", true}};
   ASSERT_TRUE(PaintManager::SetResourcePath(dir));
   for (const Case& c : cases) {
     PaintManager::SetDpiOverride(100);
@@ -1144,6 +1146,11 @@ TEST_F(SkinKitWin, HostileLayoutsAndPicturesBuildAndPaintQuietly) {
     }
     if (wcscmp(c.file, L"deep.xml") == 0) EXPECT_LT(count, 200) << "nesting is cut at the depth limit";
     if (wcscmp(c.file, L"include.xml") == 0) EXPECT_LT(count, 1000) << "self-inclusion is bounded";
+    if (wcscmp(c.file, L"giant.xml") == 0) {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      EXPECT_LE(wr.right - wr.left, GetSystemMetrics(SM_CXMAXTRACK)) << "no larger than the desktop allows";
+    }
   }
   PaintManager::SetResourcePath(L"");
 }
@@ -1238,6 +1245,9 @@ class ReentryWindow : public TestWindow {
         (name == L"self" || name == L"edit")) {
       static_cast<Container*>(s->GetParent()->GetInterface(L"Container"))->Remove(s);
       deletedInHandler = !g_alive.count(s);
+    } else if (action == L"steal" && msg.sType == L"killfocus") {
+      Control* target = m_pm.FindControl(L"third");
+      static_cast<Container*>(target->GetParent()->GetInterface(L"Container"))->Remove(target);
     } else if (action == L"clear" && msg.sType == L"itemclick") {
       m_pm.FindControlAs<List>(L"list")->RemoveAll();
       deletedInHandler = !g_alive.count(s);
@@ -1277,7 +1287,7 @@ TEST_F(SkinKitWin, HandlersMayRemoveTheirControlOrDestroyTheWindow) {
       L"skinkit_reentry",
       {{L"reentry.xml", R"(<Window size="300,220"><VerticalLayout name="root">
            <HorizontalLayout name="bar" height="40"><TrackedButton name="self" text="remove me"/>
-             <Button name="other" text="other"/></HorizontalLayout>
+             <Button name="other" text="other"/><TrackedButton name="third" text="third"/></HorizontalLayout>
            <HorizontalLayout height="30"><TrackedEdit name="edit" text="x"/></HorizontalLayout>
            <List name="list" height="120"/></VerticalLayout></Window>)"}});
   ASSERT_FALSE(dir.empty());
@@ -1305,9 +1315,22 @@ TEST_F(SkinKitWin, HandlersMayRemoveTheirControlOrDestroyTheWindow) {
     EXPECT_TRUE(PumpUntil([&] { return !g_alive.count(self); })) << "deleted once the click was handled";
     EXPECT_EQ(pm.FindControl(L"self"), nullptr);
 
+    // The focus leaves the edit for a button that the edit's "killfocus"
+    // handler removes: the removed button neither takes the focus nor clicks.
+    w->action = L"steal";
+    Control* edit = pm.FindControl(L"edit");
+    Control* third = pm.FindControl(L"third");
+    pm.SetFocus(edit);
+    w->log.clear();
+    Click(w->GetHWND(), Center(third));
+    ASSERT_TRUE(w->Has(L"killfocus:edit"));
+    EXPECT_EQ(pm.GetFocus(), nullptr);
+    EXPECT_FALSE(w->Has(L"click:third")) << "a removed control must not be clicked";
+    EXPECT_TRUE(PumpUntil([&] { return !g_alive.count(third); }));
+
+    w->action = L"remove";
     HWND native = editHwnd(w);
     ASSERT_TRUE(native);
-    Control* edit = pm.FindControl(L"edit");
     PostMessageW(native, WM_KEYDOWN, VK_RETURN, 1);
     ASSERT_TRUE(PumpUntil([&] { return w->Has(L"return:edit"); }));
     EXPECT_FALSE(w->deletedInHandler);

@@ -88,12 +88,12 @@ void Container::RemoveAll() {
 }
 
 void Container::SetInset(RECT rc) {
-  m_inset = rc;
+  m_inset = util::CutLayout(rc);
   NeedUpdate();
 }
 
 void Container::SetChildPadding(int padding) {
-  m_childPadding = padding;
+  m_childPadding = util::CutLayout(padding);
   NeedUpdate();
 }
 
@@ -361,8 +361,8 @@ void Container::SetAttribute(const std::wstring& name, const std::wstring& value
   else if (IEquals(name, L"childpadding")) { if (util::ParseInt(value, i)) SetChildPadding(i); }
   else if (IEquals(name, L"vscrollbar")) { if (util::ParseBool(value, b)) EnableScrollBar(b, m_hscroll); }
   else if (IEquals(name, L"hscrollbar")) { if (util::ParseBool(value, b)) EnableScrollBar(m_vscroll, b); }
-  else if (IEquals(name, L"scrollbarsize")) { if (util::ParseInt(value, i) && i >= 0) m_scrollBarSize = i; }
-  else if (IEquals(name, L"scrollstepsize")) { if (util::ParseInt(value, i) && i >= 0) m_scrollStep = i; }
+  else if (IEquals(name, L"scrollbarsize")) { if (util::ParseInt(value, i) && i >= 0) m_scrollBarSize = util::CutLayout(i); }
+  else if (IEquals(name, L"scrollstepsize")) { if (util::ParseInt(value, i) && i >= 0) m_scrollStep = util::CutLayout(i); }
   else if (IEquals(name, L"scrollthumbcolor")) { if (util::ParseColor(value, col)) m_thumbColor = col; }
   else if (IEquals(name, L"scrollthumbhotcolor")) { if (util::ParseColor(value, col)) m_thumbHotColor = col; }
   else if (IEquals(name, L"scrolltrackcolor")) { if (util::ParseColor(value, col)) m_trackColor = col; }

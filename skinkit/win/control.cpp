@@ -82,27 +82,29 @@ void Control::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void Control::SetFixedWidth(int cx) {
+  cx = util::CutLayout(cx);
   if (cx < 0 || m_fixedW == cx) return;
   m_fixedW = cx;
   NeedParentUpdate();
 }
 void Control::SetFixedHeight(int cy) {
+  cy = util::CutLayout(cy);
   if (cy < 0 || m_fixedH == cy) return;
   m_fixedH = cy;
   NeedParentUpdate();
 }
-void Control::SetMinWidth(int cx) { m_minW = cx < 0 ? 0 : cx; NeedParentUpdate(); }
-void Control::SetMaxWidth(int cx) { m_maxW = cx < 0 ? 0 : cx; NeedParentUpdate(); }
-void Control::SetMinHeight(int cy) { m_minH = cy < 0 ? 0 : cy; NeedParentUpdate(); }
-void Control::SetMaxHeight(int cy) { m_maxH = cy < 0 ? 0 : cy; NeedParentUpdate(); }
+void Control::SetMinWidth(int cx) { m_minW = cx < 0 ? 0 : util::CutLayout(cx); NeedParentUpdate(); }
+void Control::SetMaxWidth(int cx) { m_maxW = cx < 0 ? 0 : util::CutLayout(cx); NeedParentUpdate(); }
+void Control::SetMinHeight(int cy) { m_minH = cy < 0 ? 0 : util::CutLayout(cy); NeedParentUpdate(); }
+void Control::SetMaxHeight(int cy) { m_maxH = cy < 0 ? 0 : util::CutLayout(cy); NeedParentUpdate(); }
 
 void Control::SetFloatPos(RECT rc) {
-  m_floatPos = rc;
+  m_floatPos = util::CutLayout(rc);
   NeedParentUpdate();
 }
 
 void Control::SetPadding(RECT rc) {
-  m_padding = rc;
+  m_padding = util::CutLayout(rc);
   NeedParentUpdate();
 }
 
@@ -120,8 +122,8 @@ void Control::SetBkImage(const std::wstring& descriptor) {
 
 void Control::SetBorderColor(DWORD argb) { m_borderColor = argb; Invalidate(); }
 void Control::SetFocusBorderColor(DWORD argb) { m_focusBorderColor = argb; Invalidate(); }
-void Control::SetBorderSize(int width) { m_borderSize = width < 0 ? 0 : width; Invalidate(); }
-void Control::SetBorderRound(SIZE radii) { m_borderRound = radii; Invalidate(); }
+void Control::SetBorderSize(int width) { m_borderSize = width < 0 ? 0 : util::CutLayout(width); Invalidate(); }
+void Control::SetBorderRound(SIZE radii) { m_borderRound = util::CutLayout(radii); Invalidate(); }
 
 void Control::SetAttribute(const std::wstring& name, const std::wstring& value) {
   using namespace util;
@@ -132,6 +134,7 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
   int i;
   if (IEquals(name, L"pos")) {
     if (ParseRect(value, rc)) {
+      rc = CutLayout(rc);
       m_floatPos = rc;
       m_fixedW = rc.right - rc.left > 0 ? rc.right - rc.left : m_fixedW;
       m_fixedH = rc.bottom - rc.top > 0 ? rc.bottom - rc.top : m_fixedH;

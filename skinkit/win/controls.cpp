@@ -22,7 +22,7 @@ void Label::SetTextStyle(UINT flags) { m_textStyle = flags; Invalidate(); }
 void Label::SetTextColor(DWORD argb) { m_textColor = argb; Invalidate(); }
 void Label::SetDisabledTextColor(DWORD argb) { m_disabledTextColor = argb; Invalidate(); }
 void Label::SetFont(int index) { m_font = index; Invalidate(); }
-void Label::SetTextPadding(RECT rc) { m_textPadding = rc; Invalidate(); }
+void Label::SetTextPadding(RECT rc) { m_textPadding = util::CutLayout(rc); Invalidate(); }
 void Label::SetShowHtml(bool html) { m_showHtml = html; Invalidate(); }
 
 void Label::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -445,7 +445,7 @@ void Slider::SetAttribute(const std::wstring& name, const std::wstring& value) {
   else if (IEquals(name, L"thumbimage")) m_thumbImage = value;
   else if (IEquals(name, L"thumbhotimage")) m_thumbHotImage = value;
   else if (IEquals(name, L"thumbpushedimage")) m_thumbPushedImage = value;
-  else if (IEquals(name, L"thumbsize")) { if (util::ParseSize(value, sz)) m_thumbSize = sz; }
+  else if (IEquals(name, L"thumbsize")) { if (util::ParseSize(value, sz)) m_thumbSize = util::CutLayout(sz); }
   else Progress::SetAttribute(name, value);
 }
 

@@ -395,12 +395,12 @@ void Combo::SetAttribute(const std::wstring& name, const std::wstring& value) {
   RECT rc;
   int i;
   DWORD col;
-  if (IEquals(name, L"dropboxsize")) { if (util::ParseSize(value, sz)) m_dropBoxSize = sz; }
+  if (IEquals(name, L"dropboxsize")) { if (util::ParseSize(value, sz)) m_dropBoxSize = util::CutLayout(sz); }
   else if (IEquals(name, L"normalimage")) m_normalImage = value;
   else if (IEquals(name, L"hotimage")) m_hotImage = value;
   else if (IEquals(name, L"pushedimage")) m_pushedImage = value;
   else if (IEquals(name, L"disabledimage")) m_disabledImage = value;
-  else if (IEquals(name, L"textpadding")) { if (util::ParseRect(value, rc)) m_textPadding = rc; }
+  else if (IEquals(name, L"textpadding")) { if (util::ParseRect(value, rc)) m_textPadding = util::CutLayout(rc); }
   else if (IEquals(name, L"itemfont")) { if (util::ParseInt(value, i)) m_itemFont = i; }
   else if (IEquals(name, L"itemtextcolor")) { if (util::ParseColor(value, col)) m_itemTextColor = col; }
   else if (IEquals(name, L"itemhotbkcolor")) { if (util::ParseColor(value, col)) m_itemHotBkColor = col; }
@@ -438,6 +438,10 @@ bool Combo::Activate() {
   int w = m_dropBoxSize.cx > 0 ? Scale(m_dropBoxSize.cx) : (m_rcItem.right - m_rcItem.left);
   POINT pt{m_rcItem.left, m_rcItem.bottom};
   ClientToScreen(m_manager->GetPaintWindow(), &pt);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoW(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi))
+    w = std::max(1, std::min<int>(w, mi.rcWork.right - mi.rcWork.left));  // a drop-down wider than the screen helps nobody
   m_dropWnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"SkinKitComboDrop", L"", WS_POPUP | WS_BORDER,
                               pt.x, pt.y, w, d->visible * d->itemH + 2, m_manager->GetPaintWindow(), nullptr,
                               util::KitModule(), d);

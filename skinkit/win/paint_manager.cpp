@@ -99,6 +99,15 @@ DispatchScope::~DispatchScope() {
   if (!pm->m_delayedCleanup.empty() && pm->m_hwnd) PostMessageW(pm->m_hwnd, AsyncMessage(), 0, 0);
 }
 
+WatchControl::WatchControl(PaintManager* pm, Control** slot) : pm_(pm), slot_(slot) {
+  pm_->m_watches.push_back(slot_);
+}
+
+WatchControl::~WatchControl() {
+  auto& w = pm_->m_watches;
+  w.erase(std::find(w.begin(), w.end(), slot_));
+}
+
 void PaintManager::RunWhenIdle(std::function<void()> fn) {
   if (m_dispatchDepth == 0) {
     fn();
@@ -289,12 +298,12 @@ Control* PaintManager::FindSubControlByName(Control* parent, const std::wstring&
   return parent->FindControl([&](Control* c) { return c->GetName() == name ? c : nullptr; }, kFindMeFirst);
 }
 
-void PaintManager::SetInitSize(int cx, int cy) { m_initSize = SIZE{cx, cy}; }
-void PaintManager::SetMinInfo(int cx, int cy) { m_minInfo = SIZE{cx, cy}; }
-void PaintManager::SetMaxInfo(int cx, int cy) { m_maxInfo = SIZE{cx, cy}; }
-void PaintManager::SetSizeBox(RECT rc) { m_sizeBox = rc; }
-void PaintManager::SetCaptionRect(RECT rc) { m_caption = rc; }
-void PaintManager::SetRoundCorner(int cx, int cy) { m_roundCorner = SIZE{cx, cy}; }
+void PaintManager::SetInitSize(int cx, int cy) { m_initSize = util::CutLayout(SIZE{cx, cy}); }
+void PaintManager::SetMinInfo(int cx, int cy) { m_minInfo = util::CutLayout(SIZE{cx, cy}); }
+void PaintManager::SetMaxInfo(int cx, int cy) { m_maxInfo = util::CutLayout(SIZE{cx, cy}); }
+void PaintManager::SetSizeBox(RECT rc) { m_sizeBox = util::CutLayout(rc); }
+void PaintManager::SetCaptionRect(RECT rc) { m_caption = util::CutLayout(rc); }
+void PaintManager::SetRoundCorner(int cx, int cy) { m_roundCorner = util::CutLayout(SIZE{cx, cy}); }
 
 void PaintManager::SetTransparent(int alpha) {
   m_alpha = std::max(0, std::min(alpha, 255));
@@ -424,6 +433,8 @@ void PaintManager::ReapObjects(Control* control) {
       if (m_captured) ReleaseCapture();
     }
     if (c == m_focusNeeded) m_focusNeeded = nullptr;
+    for (Control** w : m_watches)
+      if (*w == c) *w = nullptr;
     if (c == m_root) m_root = nullptr;
     UnnameControl(c);
     KillTimers(c);
@@ -488,6 +499,9 @@ void PaintManager::SetFocus(Control* control) {
   Control* old = m_focus;
   m_focus = nullptr;
   if (old) {
+    // The "killfocus" handler may remove the control about to get the focus:
+    // then nothing takes the focus.
+    WatchControl watch(this, &control);
     TEventUI e;
     e.Type = EventType::KillFocus;
     e.pSender = old;
@@ -937,8 +951,16 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
         SetFocus(nullptr);
         return false;
       }
-      if (IsFocusable(c)) SetFocus(c);
-      else if (m_focus && m_focus->GetInterface(L"Edit")) SetFocus(nullptr);
+      {
+        // Moving the focus raises notifications whose handlers may remove c.
+        WatchControl watch(this, &c);
+        if (IsFocusable(c)) SetFocus(c);
+        else if (m_focus && m_focus->GetInterface(L"Edit")) SetFocus(nullptr);
+      }
+      if (!c) {
+        res = 0;
+        return true;
+      }
       m_click = c;
       SetCapture();
       TEventUI e = makeEvent(msg == WM_LBUTTONDOWN ? EventType::ButtonDown : EventType::DoubleClick, c, pt);

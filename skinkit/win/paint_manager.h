@@ -17,6 +17,21 @@ class Package;
 class PaintManager;
 class WindowImplBase;
 
+// While alive, *slot is set to null if the control it points to is taken out
+// of the paint manager's tree (kit code holding a control across a call that
+// raises notifications). Used inside the kit.
+class WatchControl {
+ public:
+  WatchControl(PaintManager* pm, Control** slot);
+  ~WatchControl();
+  WatchControl(const WatchControl&) = delete;
+  WatchControl& operator=(const WatchControl&) = delete;
+
+ private:
+  PaintManager* pm_;
+  Control** slot_;
+};
+
 // Marks a paint manager as busy dispatching (an input event, a notification,
 // a native child's message) for the scope's lifetime; see ReleaseControl and
 // RunWhenIdle. Used inside the kit.
@@ -221,6 +236,7 @@ class PaintManager {
   void DeliverAsync();
   void FlushDelayedCleanup();
   friend class DispatchScope;
+  friend class WatchControl;
 
   HWND m_hwnd = nullptr;
   HDC m_hdcPaint = nullptr;
@@ -235,6 +251,7 @@ class PaintManager {
   Control* m_hot = nullptr;
   Control* m_click = nullptr;
   Control* m_focusNeeded = nullptr;
+  std::vector<Control**> m_watches;  // pointers ReapObjects clears (WatchControl)
   bool m_captured = false;
   bool m_tabCycling = true;
   bool m_mouseTracking = false;

@@ -44,6 +44,13 @@ inline bool ParseBool(const std::wstring& v, bool& out) { return core::ParseBool
 inline bool ParseInt(const std::wstring& v, int& out) { return core::ParseInt(ToUtf8(v), out); }
 inline bool IEquals(const std::wstring& a, const wchar_t* b) { return _wcsicmp(a.c_str(), b) == 0; }
 
+// Layout numbers (sizes, positions, paddings, insets at 100 %) are kept within
+// +-kMaxLayoutValue so that scaled sums of a few of them never overflow.
+constexpr int kMaxLayoutValue = 1000000;
+inline int CutLayout(int v) { return v < -kMaxLayoutValue ? -kMaxLayoutValue : v > kMaxLayoutValue ? kMaxLayoutValue : v; }
+inline RECT CutLayout(RECT r) { return RECT{CutLayout(r.left), CutLayout(r.top), CutLayout(r.right), CutLayout(r.bottom)}; }
+inline SIZE CutLayout(SIZE s) { return SIZE{CutLayout(s.cx), CutLayout(s.cy)}; }
+
 // The module this copy of the kit is linked into (an exe or a library):
 // window classes of the kit are registered for it, so two libraries in one
 // process never share a class whose procedure lives in the other.

@@ -1,5 +1,6 @@
 #include "skinkit/win/window_base.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -213,9 +214,14 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   if (m_pm.IsLayered()) SetWindowLongPtrW(m_hwnd, GWL_EXSTYLE, GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE) | WS_EX_LAYERED);
   if (m_pm.GetTransparent() < 255) m_pm.SetTransparent(m_pm.GetTransparent());
   SIZE init = m_pm.GetInitSize();
-  if (init.cx > 0 && init.cy > 0)
-    SetWindowPos(m_hwnd, nullptr, 0, 0, m_pm.Scale(init.cx), m_pm.Scale(init.cy),
-                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  if (init.cx > 0 && init.cy > 0) {
+    // Never larger than a window can be dragged to (the whole desktop): an
+    // absurd layout size must not ask for a gigantic surface.
+    int cx = m_pm.Scale(init.cx), cy = m_pm.Scale(init.cy);
+    if (GetSystemMetrics(SM_CXMAXTRACK) > 0) cx = std::min(cx, GetSystemMetrics(SM_CXMAXTRACK));
+    if (GetSystemMetrics(SM_CYMAXTRACK) > 0) cy = std::min(cy, GetSystemMetrics(SM_CYMAXTRACK));
+    SetWindowPos(m_hwnd, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  }
   SetWindowPos(m_hwnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   m_pm.UpdateLayout();
   InitWindow();

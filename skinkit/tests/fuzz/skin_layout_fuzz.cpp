@@ -28,8 +28,56 @@ Rect AnyRect(FuzzedDataProvider& p, int lo, int hi) {
 
 }  // namespace
 
+// Any numbers at all, as a hostile or mistyped skin may hold: no overflow
+// (the sanitizers watch), one ordered rectangle per child within the
+// coordinate range, empty ones for hidden children.
+void Wild(FuzzedDataProvider& p) {
+  LayoutParams params;
+  params.kind = static_cast<LayoutKind>(p.ConsumeIntegralInRange(0, 3));
+  auto anyRect = [&p] {
+    return Rect{p.ConsumeIntegral<int>(), p.ConsumeIntegral<int>(), p.ConsumeIntegral<int>(),
+                p.ConsumeIntegral<int>()};
+  };
+  const Rect rc = anyRect();
+  params.inset = anyRect();
+  params.childPadding = p.ConsumeIntegral<int>();
+  params.scroll = Size{p.ConsumeIntegral<int>(), p.ConsumeIntegral<int>()};
+  params.scrollV = p.ConsumeBool();
+  params.scrollH = p.ConsumeBool();
+  params.selected = p.ConsumeIntegral<int>();
+  std::vector<LayoutItem> items(p.ConsumeIntegralInRange(0, 24));
+  for (LayoutItem& it : items) {
+    uint8_t flags = p.ConsumeIntegral<uint8_t>();
+    it.visible = !(flags & 1);
+    it.floating = flags & 2;
+    it.anchored = it.floating && (flags & 4);
+    it.anchors = Anchors{p.ConsumeProbability<double>(), p.ConsumeProbability<double>(),
+                         p.ConsumeProbability<double>(), p.ConsumeProbability<double>()};
+    it.floatPos = anyRect();
+    it.want = Size{p.ConsumeIntegral<int>(), p.ConsumeIntegral<int>()};
+    it.minW = p.ConsumeIntegral<int>();
+    it.maxW = p.ConsumeIntegral<int>();
+    it.minH = p.ConsumeIntegral<int>();
+    it.maxH = p.ConsumeIntegral<int>();
+    it.padding = anyRect();
+  }
+  const LayoutResult res = LayoutChildren(rc, params, items);
+  FUZZ_CHECK(res.rects.size() == items.size());
+  constexpr long long kRange = 1LL << 26;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Rect& r = res.rects[i];
+    if (!items[i].visible) FUZZ_CHECK(r == Rect{});
+    FUZZ_CHECK(r.right >= r.left && r.bottom >= r.top);
+    for (int v : {r.left, r.top, r.right, r.bottom}) FUZZ_CHECK(v >= -kRange && v <= kRange);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider p(data, size);
+  if (size > 0 && data[0] == 0xFF) {
+    Wild(p);
+    return 0;
+  }
   LayoutParams params;
   params.kind = static_cast<LayoutKind>(p.ConsumeIntegralInRange(0, 3));
   Rect rc = AnyRect(p, -kMax, kMax);
