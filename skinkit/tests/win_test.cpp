@@ -1447,3 +1447,23 @@ TEST_F(SkinKitWin, KitTimersStayClearOfTheWindowsOwnTimers) {
   EXPECT_TRUE(PumpUntil([&] { return fired > 0; }, 2000)) << "the window's timers took the control's";
   pm.KillTimers(c);
 }
+
+// Term frees every cached picture before GDI+ shuts down - those of packages
+// shared by windows built from a module resource included - and a window
+// opened afterwards starts the kit again.
+TEST_F(SkinKitWin, TermFreesSharedPicturesAndTheKitStartsAgain) {
+  std::shared_ptr<Package> pkg;
+  {
+    WindowPtr w = Open(L"test.xml");
+    ASSERT_TRUE(w->GetHWND());
+    pkg = w->GetPaintManager().GetPackage();
+    ASSERT_TRUE(pkg);
+    EXPECT_GT(pkg->CachedImageCount(), 0u);
+  }
+  PaintManager::Term();
+  EXPECT_EQ(pkg->CachedImageCount(), 0u) << "pictures would be freed after GDI+ is gone";
+  WindowPtr w = Open(L"test.xml");
+  ASSERT_TRUE(w->GetHWND());
+  EXPECT_EQ(w->GetPaintManager().GetPackage(), pkg) << "windows of one resource share its package";
+  EXPECT_GT(pkg->CachedImageCount(), 0u) << "pictures decode again after Term";
+}

@@ -177,6 +177,38 @@ std::shared_ptr<Package> Package::FromResource(HINSTANCE module, int id, const w
   return p;
 }
 
+namespace {
+std::mutex g_sharedMutex;
+std::map<std::pair<HINSTANCE, int>, std::shared_ptr<Package>>& SharedPackages() {
+  static auto* packages = new std::map<std::pair<HINSTANCE, int>, std::shared_ptr<Package>>;
+  return *packages;  // never destroyed: no GDI+ call from static destruction
+}
+}  // namespace
+
+std::shared_ptr<Package> Package::SharedFromResource(HINSTANCE module, int id) {
+  std::lock_guard<std::mutex> lock(g_sharedMutex);
+  auto& p = SharedPackages()[{module, id}];
+  if (!p) p = FromResource(module, id, L"ZIPRES");
+  return p;
+}
+
+void Package::ClearSharedImageCaches() {
+  std::vector<std::shared_ptr<Package>> packages;
+  {
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    for (auto& [key, p] : SharedPackages())
+      if (p) packages.push_back(p);
+  }
+  for (auto& p : packages) p->ClearImageCache();
+}
+
+size_t Package::CachedImageCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  size_t n = 0;
+  for (auto& [k, v] : m_images) n += v->image ? 1 : 0;
+  return n;
+}
+
 bool Package::ReadRaw(const std::string& utf8Name, std::string& bytes) const {
   unzFile z = OpenZip(m_zip);
   if (!z) return false;

@@ -36,6 +36,12 @@ class Package {
   static std::shared_ptr<Package> FromZipMemory(const void* data, size_t size);
   static std::shared_ptr<Package> FromZipFile(const std::wstring& path);
   static std::shared_ptr<Package> FromResource(HINSTANCE module, int id, const wchar_t* type = L"ZIPRES");
+  // The same, shared by every caller naming the same module and id (windows
+  // of one skin share the package and so its image cache).
+  static std::shared_ptr<Package> SharedFromResource(HINSTANCE module, int id);
+  // Frees the cached images of every shared package (PaintManager::Term,
+  // before GDI+ shuts down).
+  static void ClearSharedImageCaches();
 
   // Reads a file (name relative to the package root; '\\' and '/' both work).
   bool ReadFile(const std::wstring& name, std::string& bytes) const;
@@ -46,6 +52,7 @@ class Package {
   const ImageInfo* GetImage(const std::wstring& name, int scalePercent);
   // Frees every cached image (before GDI+ shuts down).
   void ClearImageCache();
+  size_t CachedImageCount() const;
   const std::wstring& Describe() const { return m_description; }
 
  private:

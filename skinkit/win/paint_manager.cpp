@@ -182,6 +182,8 @@ void PaintManager::Term() {
     p = g_package;
   }
   if (p) p->ClearImageCache();
+  // Windows built from a module's resource share packages of their own.
+  Package::ClearSharedImageCaches();
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_gdiplusToken) {
     Gdiplus::GdiplusShutdown(g_gdiplusToken);

@@ -22,17 +22,6 @@ std::wstring ModuleFolder() {
   return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash + 1);
 }
 
-// Packages from module resources are shared by every window that names the
-// same resource, so their image caches are too.
-std::shared_ptr<Package> ResourcePackage(HINSTANCE module, int id) {
-  static std::mutex m;
-  static std::map<std::pair<HINSTANCE, int>, std::shared_ptr<Package>> cache;
-  std::lock_guard<std::mutex> lock(m);
-  auto& p = cache[{module, id}];
-  if (!p) p = Package::FromResource(module, id, L"ZIPRES");
-  return p;
-}
-
 // Controls that take clicks keep their area out of the caption: anything
 // that is not a plain picture/text/layout, anything inside such a control
 // (labels of list rows), scroll bars, and controls with event listeners.
@@ -183,7 +172,7 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
   std::shared_ptr<Package> package;
   switch (GetResourceType()) {
     case ResourceType::ZipResource:
-      if (GetResourceID() > 0) package = ResourcePackage(PaintManager::GetInstance(), GetResourceID());
+      if (GetResourceID() > 0) package = Package::SharedFromResource(PaintManager::GetInstance(), GetResourceID());
       break;
     case ResourceType::Zip: {
       std::wstring zip = GetZIPFileName();
