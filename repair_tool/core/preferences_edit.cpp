@@ -2,11 +2,26 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <json/json.h>
 
 namespace fixbrowser {
+
+namespace {
+
+// True when nothing but white space and comments follows the document.
+bool OnlyOneDocument(std::string_view text) {
+  Json::CharReaderBuilder builder;  // comments allowed, as the classic reader does
+  builder["failIfExtra"] = true;
+  builder["allowTrailingCommas"] = false;
+  const std::unique_ptr<Json::CharReader> check(builder.newCharReader());
+  Json::Value ignored;
+  return check->parse(text.data(), text.data() + text.size(), &ignored, nullptr);
+}
+
+}  // namespace
 
 std::optional<std::string> RewritePreferences(std::string_view text,
                                               const std::vector<std::string>& names) {
@@ -20,6 +35,10 @@ std::optional<std::string> RewritePreferences(std::string_view text,
     // the browser and earlier versions of this tool produce the same layout.
     Json::Reader reader;
     if (!reader.parse(text.data(), text.data() + text.size(), root)) return std::nullopt;
+    // That reader stops after the first value and ignores what follows, so
+    // "{...} more" or two documents in a row would be rewritten without their
+    // tail. Such a file is not a document we know: it stays as it is.
+    if (!OnlyOneDocument(text)) return std::nullopt;
     // operator[] on a number, string or array root would throw: such a file
     // is no profile we know and stays as it is.
     if (!root.isObject() && !root.isNull()) return std::nullopt;

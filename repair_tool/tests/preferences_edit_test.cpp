@@ -50,6 +50,10 @@ const RewriteCase kRewriteCases[] = {
     {"empty file", "", kBoth, nullptr},
     {"array root is no profile", "[1,2]", kBoth, nullptr},
     {"number root is no profile", "7", kBoth, nullptr},
+    {"text after the document", R"({"profile":{"block_third_party_cookies":true}} tail)", kBoth, nullptr},
+    {"two documents in a row", R"({"a":1}{"profile":{}})", kBoth, nullptr},
+    {"a comment after the document is no extra text", "{\"x\":1} // end", kBoth,
+     "{\r\n   \"profile\" : null,\r\n   \"x\" : 1\r\n} // end\r\n\r\n"},
 };
 
 std::string ReadAll(const std::string& path) {

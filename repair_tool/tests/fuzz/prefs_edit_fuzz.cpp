@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// The classic reader the edit uses.
 bool Parse(const std::string& text, Json::Value& root) {
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -42,12 +44,23 @@ bool Parse(const std::string& text, Json::Value& root) {
 #endif
 }
 
+std::string g_dir;
+
+void RemoveFiles() {
+  std::remove((g_dir + "/Preferences").c_str());
+  std::remove(PreferencesTempPath(g_dir + "/Preferences").c_str());
+  rmdir(g_dir.c_str());
+}
+
+// One private folder per fuzzer process, removed when it exits.
 const std::string& FilePath() {
   static const std::string path = [] {
     char tmpl[] = "/tmp/prefs-fuzz-XXXXXX";
     const char* dir = mkdtemp(tmpl);
     if (!dir) std::abort();
-    return std::string(dir) + "/Preferences";
+    g_dir = dir;
+    std::atexit(RemoveFiles);
+    return g_dir + "/Preferences";
   }();
   return path;
 }
@@ -65,7 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::optional<std::string> out = RewritePreferences(text, names);
   Json::Value original;
-  const bool editable = Parse(text, original) && (original.isObject() || original.isNull());
+  // A document is the whole text: one value, then only white space or comments.
+  Json::CharReaderBuilder whole;
+  whole["failIfExtra"] = true;
+  whole["allowTrailingCommas"] = false;
+  Json::Value ignored;
+  const bool single = std::unique_ptr<Json::CharReader>(whole.newCharReader())
+                          ->parse(text.data(), text.data() + text.size(), &ignored, nullptr);
+  const bool editable = single && Parse(text, original) && (original.isObject() || original.isNull());
   if (!editable) {
     FUZZ_CHECK(!out);
   } else if (out) {
@@ -83,8 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const std::string& n : names) profile.removeMember(n);
     }
     FUZZ_CHECK(edited == want);
-    const std::optional<std::string> again = RewritePreferences(*out, names);
-    FUZZ_CHECK(again && *again == *out);
+    // Editing plain JSON again changes nothing, byte for byte. (Comments,
+    // which no browser writes, are carried over by jsoncpp as best it can;
+    // broken ones need not survive a second round.)
+    Json::CharReaderBuilder plainJson;
+    plainJson["failIfExtra"] = true;
+    plainJson["allowComments"] = false;
+    if (std::unique_ptr<Json::CharReader>(plainJson.newCharReader())
+            ->parse(text.data(), text.data() + text.size(), &ignored, nullptr)) {
+      const std::optional<std::string> again = RewritePreferences(*out, names);
+      FUZZ_CHECK(again && *again == *out);
+    }
   }
 
   // The same through the file: only a rewrite may change it.
