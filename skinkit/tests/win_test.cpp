@@ -1467,3 +1467,50 @@ TEST_F(SkinKitWin, TermFreesSharedPicturesAndTheKitStartsAgain) {
   EXPECT_EQ(w->GetPaintManager().GetPackage(), pkg) << "windows of one resource share its package";
   EXPECT_GT(pkg->CachedImageCount(), 0u) << "pictures decode again after Term";
 }
+
+// borderround rounds the background too: colour and picture stay inside the
+// rounded rectangle (round avatars in result rows).
+TEST_F(SkinKitWin, BorderRoundClipsTheBackground) {
+  std::wstring dir = MakeSkinFolder(
+      L"skinkit_round",
+      {{L"round.xml", R"(<Window size="200,100"><VerticalLayout bkcolor="#FF0000FF">
+            <Control name="r1" float="true" pos="10,10,50,50" bkcolor="#FFFF0000" borderround="16,16"/>
+            <Control name="r2" float="true" pos="60,10,100,50" bkimage="face.png" borderround="16,16"/>
+            <Control name="r3" float="true" pos="110,10,150,50" bkimage="face.png"/>
+          </VerticalLayout></Window>)"}});
+  ASSERT_FALSE(dir.empty());
+  {
+    // An opaque green picture.
+    Gdiplus::Bitmap face(40, 40, PixelFormat32bppARGB);
+    {
+      Gdiplus::Graphics g(&face);
+      Gdiplus::SolidBrush green(Gdiplus::Color(255, 0, 200, 0));
+      g.FillRectangle(&green, 0, 0, 40, 40);
+    }
+    UINT num = 0, bytes = 0;
+    Gdiplus::GetImageEncodersSize(&num, &bytes);
+    std::vector<BYTE> buf(bytes);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    Gdiplus::GetImageEncoders(num, bytes, codecs);
+    for (UINT i = 0; i < num; ++i)
+      if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
+        ASSERT_EQ(face.Save((dir + L"\\face.png").c_str(), &codecs[i].Clsid, nullptr), Gdiplus::Ok);
+  }
+  ASSERT_TRUE(PaintManager::SetResourcePath(dir));
+  PaintManager::SetDpiOverride(100);
+  WindowPtr w(new TestWindow(L"round.xml"));
+  w->type = ResourceType::File;
+  ASSERT_TRUE(w->Create(nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 0, 10, 10));
+  Pump(30);
+  SIZE size;
+  HBITMAP bmp = Capture(w->GetHWND(), size);
+  const COLORREF blue = RGB(0, 0, 0xFF);
+  EXPECT_EQ(PixelAt(bmp, 11, 11), blue) << "colour outside the rounded corner";
+  EXPECT_EQ(PixelAt(bmp, 30, 30), RGB(0xFF, 0, 0));
+  EXPECT_EQ(PixelAt(bmp, 111, 11), RGB(0, 200, 0)) << "the picture covers its corner when not rounded";
+  EXPECT_EQ(PixelAt(bmp, 61, 11), blue) << "picture outside the rounded corner";
+  EXPECT_EQ(PixelAt(bmp, 80, 30), RGB(0, 200, 0)) << "the picture itself is drawn inside";
+  DeleteObject(bmp);
+  w.reset();
+  PaintManager::SetResourcePath(L"");
+}

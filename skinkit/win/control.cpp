@@ -7,6 +7,32 @@
 
 namespace skinkit {
 
+namespace {
+// While alive, clips drawing to the control's rounded rectangle (borderround:
+// avatars and panels with round corners show their background inside only).
+class RoundClip {
+ public:
+  RoundClip(HDC hdc, const RECT& rc, SIZE radii) {
+    if (radii.cx <= 0 || radii.cy <= 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
+    HRGN rgn = CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, radii.cx, radii.cy);
+    if (!rgn) return;
+    hdc_ = hdc;
+    saved_ = SaveDC(hdc);
+    ExtSelectClipRgn(hdc, rgn, RGN_AND);
+    DeleteObject(rgn);
+  }
+  ~RoundClip() {
+    if (hdc_) RestoreDC(hdc_, saved_);
+  }
+  RoundClip(const RoundClip&) = delete;
+  RoundClip& operator=(const RoundClip&) = delete;
+
+ private:
+  HDC hdc_ = nullptr;
+  int saved_ = 0;
+};
+}  // namespace
+
 Control::Control() = default;
 
 Control::~Control() {
@@ -291,6 +317,7 @@ bool Control::DoPaint(HDC hdc, const RECT& rcPaint, Control*) {
 }
 
 void Control::PaintBkColor(HDC hdc) {
+  RoundClip round(hdc, m_rcItem, SIZE{Scale(m_borderRound.cx), Scale(m_borderRound.cy)});
   if (m_bkColor2 && m_bkColor) {
     // Two-colour background: vertical gradient.
     TRIVERTEX v[2] = {
@@ -307,7 +334,9 @@ void Control::PaintBkColor(HDC hdc) {
 }
 
 void Control::PaintBkImage(HDC hdc) {
-  if (!m_bkImage.empty()) render::DrawImage(hdc, m_manager, m_rcItem, m_rcPaint, m_bkImage);
+  if (m_bkImage.empty()) return;
+  RoundClip round(hdc, m_rcItem, SIZE{Scale(m_borderRound.cx), Scale(m_borderRound.cy)});
+  render::DrawImage(hdc, m_manager, m_rcItem, m_rcPaint, m_bkImage);
 }
 
 void Control::PaintStatusImage(HDC) {}

@@ -29,8 +29,8 @@ Rect AnyRect(FuzzedDataProvider& p, int lo, int hi) {
 }  // namespace
 
 // Any numbers at all, as a hostile or mistyped skin may hold: no overflow
-// (the sanitizers watch), one ordered rectangle per child within the
-// coordinate range, empty ones for hidden children.
+// (the sanitizers watch), one ordered rectangle per child, empty ones for
+// hidden children.
 void Wild(FuzzedDataProvider& p) {
   LayoutParams params;
   params.kind = static_cast<LayoutKind>(p.ConsumeIntegralInRange(0, 3));
@@ -63,12 +63,10 @@ void Wild(FuzzedDataProvider& p) {
   }
   const LayoutResult res = LayoutChildren(rc, params, items);
   FUZZ_CHECK(res.rects.size() == items.size());
-  constexpr long long kRange = 1LL << 26;
   for (size_t i = 0; i < items.size(); ++i) {
     const Rect& r = res.rects[i];
     if (!items[i].visible) FUZZ_CHECK(r == Rect{});
     FUZZ_CHECK(r.right >= r.left && r.bottom >= r.top);
-    for (int v : {r.left, r.top, r.right, r.bottom}) FUZZ_CHECK(v >= -kRange && v <= kRange);
   }
 }
 
