@@ -266,6 +266,7 @@ class Edit : public Label {
   HWND m_hwnd = nullptr;
   WNDPROC m_oldProc = nullptr;
   HBRUSH m_bkBrush = nullptr;
+  DWORD m_bkBrushColor = 0;
   std::wstring m_prompt;
   DWORD m_promptColor = 0xFFABABAE;
   int m_maxChar = 255;

@@ -209,7 +209,15 @@ HBRUSH Edit::OnCtlColor(HDC hdc) {
   DWORD bk = m_bkColor ? m_bkColor : 0xFFFFFFFF;
   ::SetTextColor(hdc, ToRef(text));
   ::SetBkColor(hdc, ToRef(bk));
-  if (!m_bkBrush) m_bkBrush = CreateSolidBrush(ToRef(bk));
+  // The brush follows bkcolor changes made after the edit was first drawn.
+  if (m_bkBrush && m_bkBrushColor != bk) {
+    DeleteObject(m_bkBrush);
+    m_bkBrush = nullptr;
+  }
+  if (!m_bkBrush) {
+    m_bkBrush = CreateSolidBrush(ToRef(bk));
+    m_bkBrushColor = bk;
+  }
   return m_bkBrush;
 }
 

@@ -105,7 +105,8 @@ WatchControl::WatchControl(PaintManager* pm, Control** slot) : pm_(pm), slot_(sl
 
 WatchControl::~WatchControl() {
   auto& w = pm_->m_watches;
-  w.erase(std::find(w.begin(), w.end(), slot_));
+  auto it = std::find(w.begin(), w.end(), slot_);
+  if (it != w.end()) w.erase(it);
 }
 
 void PaintManager::RunWhenIdle(std::function<void()> fn) {
