@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "skinkit/core/attr.h"
 
 using namespace skinkit::core;
@@ -107,6 +109,9 @@ TEST(AttrParse, Scaling) {
   EXPECT_EQ(ScaleValue(13, 150), 20);  // 19.5 rounds up
   EXPECT_EQ(ScaleValue(-3, 150), -5);  // symmetric rounding
   EXPECT_EQ(ScaleRect(Rect{0, 0, 0, -1}, 200), (Rect{0, 0, 0, -2}));
+  // Scaled layout values never wrap around: they stop at the int range.
+  EXPECT_EQ(ScaleValue(2000000000, 200), INT_MAX);
+  EXPECT_EQ(ScaleValue(INT_MIN, 200), INT_MIN);
 }
 
 TEST(AttrParse, ImageDescriptors) {
