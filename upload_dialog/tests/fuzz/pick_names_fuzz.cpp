@@ -63,10 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool found = false;
         for (const std::wstring& e : existing) found = found || TrimTrailingSeparators(e) == path;
         FUZZ_CHECK(found);
-        // Relative names resolve only inside the known folder or its twin.
+        // Relative names resolve only inside the known folder or its twin (a
+        // name of separators alone names that folder itself).
         if (path.find(L':') == std::wstring::npos || !knownFolder) {
-          const bool inFolder = !ctx.folder.empty() && path.compare(0, ctx.folder.size(), ctx.folder) == 0;
-          const bool inTwin = !ctx.twin.empty() && path.compare(0, ctx.twin.size(), ctx.twin) == 0;
+          auto under = [&path](const std::wstring& folder) {
+            const std::wstring base = TrimTrailingSeparators(folder);
+            return !folder.empty() && path.compare(0, base.size(), base) == 0;
+          };
+          const bool inFolder = under(ctx.folder);
+          const bool inTwin = under(ctx.twin);
           FUZZ_CHECK(path.find(L':') != std::wstring::npos || inFolder || inTwin);
         }
       }
