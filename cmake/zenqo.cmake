@@ -133,6 +133,8 @@ function(zq_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name}_fuzz ${F_SOURCES})
   target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})
+  # FUZZ_CHECK, shared by every fuzz program.
+  target_include_directories(${name}_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/common/testing)
   target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
