@@ -1,4 +1,4 @@
-#include "win/text_win.h"
+#include "common/win/text_win.h"
 
 #include <windows.h>
 

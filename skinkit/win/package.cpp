@@ -9,16 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "skinkit/win/util.h"
+
 namespace skinkit {
 namespace {
 
-std::string ToUtf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+using util::ToUtf8;
 
 // Package-relative name: forward slashes, no leading "./" or "/".
 std::wstring NormalizeName(std::wstring name) {

@@ -10,24 +10,13 @@
 #include "skinkit/core/markup.h"
 #include "skinkit/win/package.h"
 #include "skinkit/win/paint_manager.h"
+#include "skinkit/win/util.h"
 
 namespace skinkit::render {
 namespace {
 
-std::string ToUtf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-std::wstring ToWide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+using util::ToUtf8;
+using util::ToWide;
 
 Gdiplus::Color ToColor(DWORD argb) { return Gdiplus::Color(argb); }
 

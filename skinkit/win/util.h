@@ -4,24 +4,13 @@
 
 #include <string>
 
+#include "common/win/text_win.h"
 #include "skinkit/core/attr.h"
 
 namespace skinkit::util {
 
-inline std::string ToUtf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-inline std::wstring ToWide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+inline std::string ToUtf8(const std::wstring& w) { return zq::WideToUtf8(w); }
+inline std::wstring ToWide(const std::string& s) { return zq::Utf8ToWide(s); }
 inline bool ParseRect(const std::wstring& v, RECT& out) {
   core::Rect r;
   if (!core::ParseRect(ToUtf8(v), r)) return false;
