@@ -168,19 +168,22 @@ std::string Narrow(const std::wstring& w) {
   return s;
 }
 
-bool SavePng(HBITMAP bmp, const std::wstring& path) {
+// Saves a GDI+ image with the encoder for a MIME type ("image/png", ...).
+bool SaveAs(Gdiplus::Image& image, const wchar_t* mime, const std::wstring& path) {
   UINT num = 0, size = 0;
   Gdiplus::GetImageEncodersSize(&num, &size);
   std::vector<BYTE> buf(size);
   auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
   Gdiplus::GetImageEncoders(num, size, codecs);
-  for (UINT i = 0; i < num; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      Gdiplus::Bitmap image(bmp, nullptr);
+  for (UINT i = 0; i < num; ++i)
+    if (wcscmp(codecs[i].MimeType, mime) == 0)
       return image.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
-    }
-  }
   return false;
+}
+
+bool SavePng(HBITMAP bmp, const std::wstring& path) {
+  Gdiplus::Bitmap image(bmp, nullptr);
+  return SaveAs(image, L"image/png", path);
 }
 
 // Captures the window as the kit draws it (PrintWindow) into a bitmap.
@@ -395,17 +398,8 @@ TEST_F(SkinKitWin, FolderAndProcessWidePackages) {
       Gdiplus::SolidBrush brush(Gdiplus::Color(255, 200, 40, 40));
       g.FillRectangle(&brush, 0, 0, 40, 30);
     }
-    UINT num = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&num, &bytes);
-    std::vector<BYTE> buf(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(num, bytes, codecs);
-    for (UINT i = 0; i < num; ++i) {
-      if (wcscmp(codecs[i].MimeType, L"image/jpeg") == 0)
-        src.Save((dir + L"\\img\\b.jpg").c_str(), &codecs[i].Clsid, nullptr);
-      if (wcscmp(codecs[i].MimeType, L"image/bmp") == 0)
-        src.Save((dir + L"\\img\\c.bmp").c_str(), &codecs[i].Clsid, nullptr);
-    }
+    ASSERT_TRUE(SaveAs(src, L"image/jpeg", dir + L"\\img\\b.jpg"));
+    ASSERT_TRUE(SaveAs(src, L"image/bmp", dir + L"\\img\\c.bmp"));
   }
   for (const wchar_t* name : {L"img/b.jpg", L"img/c.bmp"}) {
     const ImageInfo* info = folder->GetImage(name, 100);
@@ -973,16 +967,7 @@ TEST_F(SkinKitWin, LayeredWindowPaintsWithAlpha) {
   EXPECT_NEAR(pink[2], 255, 3);
   {
     Gdiplus::Bitmap surface(size.cx, size.cy, size.cx * 4, PixelFormat32bppPARGB, bits);
-    CLSID png{};
-    UINT num = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&num, &bytes);
-    std::vector<BYTE> buf(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(num, bytes, codecs);
-    for (UINT i = 0; i < num; ++i)
-      if (wcscmp(codecs[i].MimeType, L"image/png") == 0) png = codecs[i].Clsid;
-    std::wstring path = ArtifactDir() + L"\\skinkit_layered_100.png";
-    EXPECT_EQ(surface.Save(path.c_str(), &png, nullptr), Gdiplus::Ok);
+    EXPECT_TRUE(SaveAs(surface, L"image/png", ArtifactDir() + L"\\skinkit_layered_100.png"));
   }
   Click(w->GetHWND(), Center(w->GetPaintManager().FindControl(L"tool1")));
   EXPECT_TRUE(w->Has(L"click:tool1"));
@@ -1487,14 +1472,7 @@ TEST_F(SkinKitWin, BorderRoundClipsTheBackground) {
       Gdiplus::SolidBrush green(Gdiplus::Color(255, 0, 200, 0));
       g.FillRectangle(&green, 0, 0, 40, 40);
     }
-    UINT num = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&num, &bytes);
-    std::vector<BYTE> buf(bytes);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(num, bytes, codecs);
-    for (UINT i = 0; i < num; ++i)
-      if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
-        ASSERT_EQ(face.Save((dir + L"\\face.png").c_str(), &codecs[i].Clsid, nullptr), Gdiplus::Ok);
+    ASSERT_TRUE(SaveAs(face, L"image/png", dir + L"\\face.png"));
   }
   ASSERT_TRUE(PaintManager::SetResourcePath(dir));
   PaintManager::SetDpiOverride(100);
