@@ -53,6 +53,17 @@ int Make(const std::string& url, int index) {
   return id;
 }
 
+// Makes request number index as Findwell does and starts it; its latency
+// runs from start_request.
+void MakeAndStart(const std::string& url, int index) {
+  const int id = Make(url, index);
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_slots[static_cast<size_t>(index)].started = bench::Clock::now();
+  }
+  start_request(id);
+}
+
 void WaitFinished(int count) {
   std::unique_lock<std::mutex> lock(g_mutex);
   g_done.wait(lock, [count] { return g_finished >= count; });
@@ -83,12 +94,7 @@ int main(int argc, char** argv) {
     g_slots.resize(static_cast<size_t>(n));
     const auto begin = bench::Clock::now();
     for (int i = 0; i < n; ++i) {
-      const int id = Make(url, i);
-      {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_slots[static_cast<size_t>(i)].started = bench::Clock::now();
-      }
-      start_request(id);
+      MakeAndStart(url, i);
       WaitFinished(i + 1);
     }
     Summarise("sequential", n, bench::Clock::now() - begin);
@@ -97,14 +103,7 @@ int main(int argc, char** argv) {
     // Making each request is timed, as the baseline times making its easy
     // handles; latency runs from start_request as it runs from adding one.
     const auto begin = bench::Clock::now();
-    for (int i = 0; i < n; ++i) {
-      const int id = Make(url, i);
-      {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_slots[static_cast<size_t>(i)].started = bench::Clock::now();
-      }
-      start_request(id);
-    }
+    for (int i = 0; i < n; ++i) MakeAndStart(url, i);
     WaitFinished(n);
     Summarise("parallel", n, bench::Clock::now() - begin);
   } else if (mode == "idle") {

@@ -817,24 +817,17 @@ void PaintManager::SetHot(Control* control, POINT pt) {
   if (control == m_hot) return;
   Control* old = m_hot;
   m_hot = control;
-  if (old) {
+  auto tell = [&](Control* c, EventType type) {
     TEventUI e;
-    e.Type = EventType::MouseLeave;
-    e.pSender = old;
+    e.Type = type;
+    e.pSender = c;
     e.ptMouse = pt;
     e.dwTimestamp = GetTickCount();
-    InvalidateRowOf(this, old);
-    old->Event(e);
-  }
-  if (m_hot) {
-    TEventUI e;
-    e.Type = EventType::MouseEnter;
-    e.pSender = m_hot;
-    e.ptMouse = pt;
-    e.dwTimestamp = GetTickCount();
-    InvalidateRowOf(this, m_hot);
-    m_hot->Event(e);
-  }
+    InvalidateRowOf(this, c);
+    c->Event(e);
+  };
+  if (old) tell(old, EventType::MouseLeave);
+  if (m_hot) tell(m_hot, EventType::MouseEnter);
   UpdateTooltip(pt);
 }
 
