@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static checks of the Windows deliverables, for both targets: the machine
-# type, the exact export table, and imports limited to system DLLs (plus
-# fetchwell.dll for Findwell, which loads it at run time anyway).
+# type, the exact export table, and imports limited to system DLLs (Findwell
+# loads fetchwell.dll at run time and must not import it).
 # Also checks that libfetchwell.so exports exactly fetchwell's names.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ declare -A EXPORTS=(
   [pickwell.dll]="pickwell select_dialog_with_upload_to"
   [Findwell.dll]="close_search_dlg set_itemclick_callback show_search_dlg"
   [Pictoscope.dll]="GetHandleVerifier HideMainDlg IsMainDlgShow SetNotifyUpdateCustomFaceFun ShowMainDlg closePictoscope onAddFace onGetPicData onSendImageCallback openPictoscope setAddFaceFun setGetPicDataFun setSendImageFun"
-  [ZenqoCapture.exe]=""
+  [ZenqoCapture.dll]="CAPTURE_EXPORTS_TBD"
   [ZenqoFixBrowser.exe]=""
 )
 SYSTEM_DLLS='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|ws2_32|crypt32|bcrypt|secur32|iphlpapi|wldap32|uxtheme|dwmapi|msimg32|winmm|version|imm32|msvcrt|normaliz|rpcrt4)\.dll$'
@@ -29,7 +29,6 @@ check_target() {  # <dir> <expected objdump format>
     local imports; imports=$(awk '/DLL Name:/{print tolower($3)}' <<<"$dump" | sort -u)
     for dll in $imports; do
       [[ $dll =~ $SYSTEM_DLLS ]] && continue
-      [ "$name" = Findwell.dll ] && [ "$dll" = fetchwell.dll ] && continue
       bad "$f imports $dll"
     done
     if [[ -v "EXPORTS[$name]" ]] && [[ $name == *.dll ]]; then
