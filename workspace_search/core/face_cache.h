@@ -1,0 +1,42 @@
+#pragma once
+// Where downloaded faces and avatars are cached, relative to the process's
+// current folder ("face\..."). Paths are built only from decimal ids and from
+// a tid of letters, digits, "-" and "_"; any other tid is not cached.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace findwell {
+
+inline constexpr const char* kFaceRoot = "face\\";
+
+// True for a non-empty tid of ASCII letters, digits, "-" and "_" only (at most 128 bytes).
+bool IsSafeTid(const std::string& tid);
+
+// "face\<gid>\<uid>.jpg"
+std::string MemberFacePath(int64_t group_id, int64_t user_id);
+// "face\<gid>.jpg"
+std::string OrgAvatarPath(int64_t group_id);
+// "face\chat\<tid>.jpg" for a safe tid, "" otherwise. The one name of a
+// group-chat face, used both when writing and when probing.
+std::string ChatFacePath(const std::string& tid);
+
+// Where a finished download of (gid, uid, tid) is written: a member face when
+// uid > 0, else a group-chat face when tid is not empty, else the group's
+// avatar. folder ends in "\"; both empty when it must not be cached.
+struct FaceCacheTarget {
+  std::string folder;
+  std::string path;
+  bool Cacheable() const { return !path.empty(); }
+};
+FaceCacheTarget FaceCachePath(int64_t group_id, int64_t user_id, const std::string& tid);
+
+// The folders to create, outermost first, for a folder path ending in "\":
+// "face\12\" -> {"face", "face\12"}.
+std::vector<std::string> FolderChain(const std::string& folder);
+
+// Whether a finished download is a picture worth keeping: fetchwell reported
+// success (code 0: HTTP 200) and the body is not empty.
+bool IsFaceDownloadUsable(int code, const std::string& body);
+
+}  // namespace findwell
