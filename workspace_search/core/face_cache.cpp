@@ -1,0 +1,56 @@
+#include "core/face_cache.h"
+
+namespace findwell {
+
+bool IsSafeTid(const std::string& tid) {
+  if (tid.empty() || tid.size() > 128) return false;
+  for (char c : tid) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string MemberFacePath(int64_t group_id, int64_t user_id) {
+  return std::string(kFaceRoot) + std::to_string(group_id) + "\\" + std::to_string(user_id) + ".jpg";
+}
+
+std::string OrgAvatarPath(int64_t group_id) {
+  return std::string(kFaceRoot) + std::to_string(group_id) + ".jpg";
+}
+
+// Group-chat faces get a folder of their own: a tid of digits would otherwise
+// share its name with a group's avatar or a member's face.
+std::string ChatFacePath(const std::string& tid) {
+  if (!IsSafeTid(tid)) return std::string();
+  return std::string(kFaceRoot) + "chat\\" + tid + ".jpg";
+}
+
+FaceCacheTarget FaceCachePath(int64_t group_id, int64_t user_id, const std::string& tid) {
+  FaceCacheTarget t;
+  if (user_id > 0) {
+    t.folder = std::string(kFaceRoot) + std::to_string(group_id) + "\\";
+    t.path = MemberFacePath(group_id, user_id);
+  } else if (!tid.empty()) {
+    t.path = ChatFacePath(tid);
+    if (!t.path.empty()) t.folder = std::string(kFaceRoot) + "chat\\";
+  } else {
+    t.folder = kFaceRoot;
+    t.path = OrgAvatarPath(group_id);
+  }
+  return t;
+}
+
+std::vector<std::string> FolderChain(const std::string& folder) {
+  std::vector<std::string> chain;
+  for (size_t pos = folder.find('\\'); pos != std::string::npos; pos = folder.find('\\', pos + 1)) {
+    if (pos > 0 && folder[pos - 1] != '\\') chain.push_back(folder.substr(0, pos));
+  }
+  if (!folder.empty() && folder.back() != '\\') chain.push_back(folder);
+  return chain;
+}
+
+bool IsFaceDownloadUsable(int code, const std::string& body) { return code == 0 && !body.empty(); }
+
+}  // namespace findwell
