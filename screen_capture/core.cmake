@@ -1,0 +1,16 @@
+# The portable core of ZenqoCapture: geometry, models and rules with no
+# windows.h, built on every platform and unit-tested natively. Code includes
+# it as "core/<name>.h".
+add_library(capture_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/core/geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/rect_tracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/line_tracker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/hover_tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/magnifier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/cursors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/mosaic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/elements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/text_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/toolbar_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/capture_state.cpp)
+target_include_directories(capture_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,42 @@
+#include "core/geometry.h"
+
+#include <algorithm>
+
+namespace zc::core {
+
+Rect Normalized(const Rect& r) {
+  return Rect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+              std::max(r.top, r.bottom)};
+}
+
+Rect Inflated(const Rect& r, int dx, int dy) { return Rect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy}; }
+
+Rect Offsetted(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  return r.IsEmpty() ? Rect{} : r;
+}
+
+bool Intersects(const Rect& a, const Rect& b) { return !Intersection(a, b).IsEmpty(); }
+
+Rect RectFromPoints(Point a, Point b) {
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool ContainsInclusive(const Rect& r, Point p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+bool ArrowKeyFromVirtualKey(int vk, ArrowKey* key) {
+  switch (vk) {
+    case 0x25: *key = ArrowKey::kLeft; return true;
+    case 0x26: *key = ArrowKey::kUp; return true;
+    case 0x27: *key = ArrowKey::kRight; return true;
+    case 0x28: *key = ArrowKey::kDown; return true;
+    default: return false;
+  }
+}
+
+}  // namespace zc::core
