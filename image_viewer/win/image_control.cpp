@@ -1,0 +1,368 @@
+#include "win/image_control.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/actions.h"
+#include "win/viewer_host.h"
+
+namespace skinkit {
+
+namespace {
+
+const wchar_t kLoader[] = L"loader.gif";
+const wchar_t kError[] = L"error404.png";
+
+// A still picture larger than this (in pixels) is not cached at paint size.
+constexpr unsigned long long kMaxCachePixels = 16ull * 1024 * 1024;
+
+bool FindEncoder(const std::wstring& mime, CLSID* clsid) {
+  UINT count = 0, bytes = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+  std::vector<BYTE> buf(bytes);
+  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (mime == encoders[i].MimeType) {
+      *clsid = encoders[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return !out.empty();
+}
+
+bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr);
+  CloseHandle(h);
+  if (!ok || written != size) {
+    DeleteFileW(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CMyImageControl::CMyImageControl() = default;
+
+CMyImageControl::~CMyImageControl() { DropCache(); }
+
+void* CMyImageControl::GetInterface(const std::wstring& name) {
+  if (name == L"MyGifAnim") return this;
+  return AnimatedPicture::GetInterface(name);
+}
+
+pictoscope::WindowHints& CMyImageControl::Hints() { return m_hints ? *m_hints : m_ownHints; }
+
+pictoscope::FitContext CMyImageControl::Context() const {
+  pictoscope::FitContext c;
+  c.control = pictoscope::RectI{m_rcItem.left, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
+  HDC screen = GetDC(nullptr);
+  c.s = screen ? GetDeviceCaps(screen, LOGPIXELSX) / 96.0f : 1.0f;
+  if (screen) ReleaseDC(nullptr, screen);
+  c.kitScale = m_manager ? m_manager->GetDpiScale() : 100;
+  // The window has no owner: the monitor under the cursor.
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &mi))
+    c.workArea = pictoscope::SizeI{mi.rcWork.right - mi.rcWork.left, mi.rcWork.bottom - mi.rcWork.top};
+  RECT wr{};
+  if (m_manager && GetWindowRect(m_manager->GetPaintWindow(), &wr))
+    c.window = pictoscope::SizeI{wr.right - wr.left, wr.bottom - wr.top};
+  return c;
+}
+
+void CMyImageControl::SetPlaceholder(bool placeholder) {
+  if (m_view.placeholder == placeholder) return;
+  m_view.placeholder = placeholder;
+  if (m_listener) m_listener->OnImageStatusChanged();
+}
+
+void CMyImageControl::DropCache() {
+  delete m_cache;
+  m_cache = nullptr;
+  m_cacheW = m_cacheH = 0;
+}
+
+bool CMyImageControl::LoadFromMemory(const void* data, size_t size) {
+  DropCache();
+  if (!AnimatedPicture::LoadImageFromMemory(data, size)) {
+    LoadByName(kError);
+    return false;
+  }
+  m_shownName.clear();
+  OnNewImage(data, size, 1);
+  SetPlaceholder(false);
+  Invalidate();
+  return true;
+}
+
+void CMyImageControl::LoadByName(const std::wstring& name) {
+  if (name == m_shownName && m_image) return;
+  const bool skinImage = name == kLoader || name == kError;
+  std::string bytes;
+  int divisor = 1;
+  auto package = m_manager ? m_manager->GetPackage() : nullptr;
+  bool found = false;
+  if (package && skinImage) {
+    // The double-size drawing on 200 % screens; its natural size stays the 1x one.
+    if (m_manager->GetDpiScale() >= 200) {
+      const size_t dot = name.find_last_of(L'.');
+      found = package->ReadFile(name.substr(0, dot) + L"_2x" + name.substr(dot), bytes);
+      if (found) divisor = 2;
+    }
+    if (!found) found = package->ReadFile(name, bytes);
+  }
+  if (!found && !skinImage) found = ReadWholeFile(name, bytes);
+  DropCache();
+  if (!found || !AnimatedPicture::LoadImageFromMemory(bytes.data(), bytes.size())) {
+    if (name != kError) {
+      LoadByName(kError);
+      return;
+    }
+    // Not even the error picture: show nothing.
+    FreeImage();
+    m_view = pictoscope::ImageView{};
+    m_shownName = name;
+    SetPlaceholder(true);
+    Invalidate();
+    return;
+  }
+  m_shownName = name;
+  OnNewImage(bytes.data(), bytes.size(), divisor);
+  SetPlaceholder(skinImage);
+  Invalidate();
+}
+
+void CMyImageControl::OnNewImage(const void* bytes, size_t size, int naturalDivisor) {
+  pictoscope::ResetForNewImage(m_view);
+  m_view.hasImage = true;
+  if (m_view.rotation == 0 && !m_animated) {
+    // GDI+ does not report the orientation everywhere: read it from the bytes.
+    const int value = pictoscope::ReadExifOrientation(static_cast<const std::uint8_t*>(bytes), size);
+    const pictoscope::Orientation o = pictoscope::OrientationFor(value);
+    if (!o.Identity() && m_image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode())) == Gdiplus::Ok)
+      m_image->RemovePropertyItem(PropertyTagOrientation);  // a saved copy must not be turned twice
+  }
+  m_view.natural = pictoscope::SizeI{static_cast<int>(m_image->GetWidth()) / naturalDivisor,
+                                     static_cast<int>(m_image->GetHeight()) / naturalDivisor};
+  Fit(false);
+}
+
+void CMyImageControl::ApplyZoomChange(const pictoscope::ZoomChange& change) {
+  if (!change.changed) return;
+  if (m_listener) m_listener->OnImageScaleChanged(change.zoom);
+  Invalidate();
+}
+
+float CMyImageControl::Fit(bool forced) {
+  if (!m_image) return 1.0f;
+  const pictoscope::FitResult r = pictoscope::Fit(m_view, forced, Context(), Hints());
+  if (r.changed) ApplyZoomChange(pictoscope::ZoomChange{true, m_view.zoom});
+  return r.value;
+}
+
+void CMyImageControl::Refit() {
+  if (!m_image) return;
+  ApplyZoomChange(pictoscope::Refit(m_view, Context(), Hints()));
+  Invalidate();
+}
+
+bool CMyImageControl::ZoomIn() {
+  if (!m_image) return false;
+  pictoscope::ZoomChange change;
+  const bool ok = pictoscope::ZoomIn(m_view, &change);
+  ApplyZoomChange(change);
+  return ok;
+}
+
+bool CMyImageControl::ZoomOut() {
+  if (!m_image) return false;
+  pictoscope::ZoomChange change;
+  const bool ok = pictoscope::ZoomOut(m_view, Context().s, &change);
+  ApplyZoomChange(change);
+  return ok;
+}
+
+void CMyImageControl::ToggleActualSize() {
+  if (!m_image) return;
+  pictoscope::ZoomChange change;
+  if (pictoscope::ToggleActualSize(m_view, Context(), Hints(), &change)) {
+    ApplyZoomChange(change);
+    Invalidate();
+  }
+}
+
+void CMyImageControl::Rotate(bool clockwise) {
+  if (!m_image) return;
+  pictoscope::ZoomChange change;
+  if (pictoscope::Rotate(m_view, clockwise, Context(), Hints(), &change)) {
+    ApplyZoomChange(change);
+    Invalidate();
+  }
+}
+
+void CMyImageControl::SetRotation(int quarterTurns) {
+  if (m_image && pictoscope::SetRotation(m_view, quarterTurns)) Invalidate();
+}
+
+void CMyImageControl::SetPos(RECT rc, bool needInvalidate) {
+  AnimatedPicture::SetPos(rc, needInvalidate);
+  const pictoscope::RectI r{m_rcItem.left, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
+  if (m_rectSeen && r == m_view.lastRect) return;
+  m_rectSeen = true;
+  if (!m_image) {
+    m_view.lastRect = r;
+    return;
+  }
+  ApplyZoomChange(pictoscope::ControlRectChanged(m_view, r, Context(), Hints()));
+}
+
+void CMyImageControl::NotifyPaintRect() {
+  if (m_listener) m_listener->OnImagePaintRectChanged(m_view.paint);
+}
+
+void CMyImageControl::DoEvent(TEventUI& event) {
+  switch (event.Type) {
+    case EventType::ButtonDown:
+      pictoscope::BeginDrag(m_view, pictoscope::PointI{event.ptMouse.x, event.ptMouse.y});
+      return;
+    case EventType::MouseMove:
+      if (m_view.dragging) {
+        int l = 0, t = 0, r = 0, b = 0;
+        if (m_listener) m_listener->GetDragBounds(&l, &t, &r, &b);
+        if (pictoscope::DragTo(m_view, pictoscope::PointI{event.ptMouse.x, event.ptMouse.y},
+                               pictoscope::RectI{l, t, r, b})) {
+          NotifyPaintRect();
+          Invalidate();
+        }
+      }
+      return;
+    case EventType::ButtonUp:
+      if (pictoscope::EndDrag(m_view) && m_manager) m_manager->SendNotify(this, L"click");
+      return;
+    default:
+      break;
+  }
+  AnimatedPicture::DoEvent(event);
+}
+
+void CMyImageControl::PaintBkImage(HDC hdc) {
+  if (!hdc || !m_image) return;
+  const pictoscope::RectF r = pictoscope::Layout(m_view, Context(), Hints());
+  NotifyPaintRect();
+  Gdiplus::Graphics g(hdc);
+  // A zoomed picture may reach beyond the control, but not over the title strip.
+  const RECT area = m_parent ? m_parent->GetPos() : m_rcItem;
+  g.SetClip(Gdiplus::Rect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+  if (m_view.rotation != 0) {
+    const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    g.TranslateTransform(cx, cy);
+    g.RotateTransform(90.0f * m_view.rotation);
+    g.TranslateTransform(-cx, -cy);
+  }
+  const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+  const bool reduce = !m_animated && w > 0 && h > 0 &&
+                      static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) <= kMaxCachePixels &&
+                      (static_cast<UINT>(w) < m_image->GetWidth() || static_cast<UINT>(h) < m_image->GetHeight());
+  if (reduce) {
+    if (!m_cache || m_cacheW != w || m_cacheH != h) {
+      DropCache();
+      m_cache = new Gdiplus::Bitmap(w, h, PixelFormat32bppPARGB);
+      if (m_cache->GetLastStatus() == Gdiplus::Ok) {
+        Gdiplus::Graphics cg(m_cache);
+        cg.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        cg.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+        cg.DrawImage(m_image, Gdiplus::Rect(0, 0, w, h));
+        m_cacheW = w;
+        m_cacheH = h;
+      } else {
+        DropCache();
+      }
+    }
+    if (m_cache) {
+      g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+      g.DrawImage(m_cache, Gdiplus::RectF(r.x, r.y, r.width, r.height));
+      return;
+    }
+  }
+  g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+  g.DrawImage(m_image, Gdiplus::RectF(r.x, r.y, r.width, r.height));
+  // The kit's frame timer selects the next frame and repaints.
+}
+
+bool CMyImageControl::CopyToClipboard() {
+  if (!m_image || m_view.placeholder || !m_manager) return false;
+  if (!OpenClipboard(m_manager->GetPaintWindow())) return false;
+  EmptyClipboard();
+  const int w = static_cast<int>(m_image->GetWidth()), h = static_cast<int>(m_image->GetHeight());
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  bool placed = false;
+  if (bmp) {
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    {
+      Gdiplus::Graphics g(mem);
+      g.DrawImage(m_image, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    placed = SetClipboardData(CF_BITMAP, bmp) != nullptr;
+    if (!placed) DeleteObject(bmp);
+  }
+  ReleaseDC(nullptr, screen);
+  if (!placed) OutputDebugStringA("error CopyToClipboard\n");
+  CloseClipboard();
+  return true;
+}
+
+void CMyImageControl::Save(const std::wstring& path, const void* raw, size_t size) {
+  if (m_view.placeholder || !m_image || path.empty()) return;
+  CLSID clsid;
+  if (!FindEncoder(pictoscope::MimeTypeForPath(std::wstring_view(path)), &clsid)) return;
+  if (m_animated) {
+    // Re-encoding would keep only one frame: write what was received.
+    if (raw && size) WriteWholeFile(path, raw, size);
+    return;
+  }
+  if (m_view.rotation == 0) {
+    m_image->Save(path.c_str(), &clsid, nullptr);
+    return;
+  }
+  std::unique_ptr<Gdiplus::Image> copy(m_image->Clone());
+  if (!copy || copy->GetLastStatus() != Gdiplus::Ok) return;
+  copy->RotateFlip(static_cast<Gdiplus::RotateFlipType>(m_view.rotation));
+  copy->Save(path.c_str(), &clsid, nullptr);
+}
+
+std::string CMyImageControl::FormatName() const {
+  if (!m_image) return "jpeg";
+  GUID format{};
+  m_image->GetRawFormat(&format);
+  if (format == Gdiplus::ImageFormatPNG) return "png";
+  if (format == Gdiplus::ImageFormatGIF) return "gif";
+  return "jpeg";
+}
+
+}  // namespace skinkit

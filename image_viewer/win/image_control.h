@@ -1,0 +1,102 @@
+#pragma once
+// CMyImageControl: the viewer's picture. Decodes through GDI+ (the kit's
+// animated picture), turns JPEGs upright by their EXIF orientation, and fits,
+// zooms, turns, drags, copies and saves the picture. The arithmetic lives in
+// core/image_geometry; this class applies it to the screen.
+#include <windows.h>
+
+#include <string>
+
+#include "core/image_geometry.h"
+#include "skinkit/win/skinkit.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+namespace skinkit {
+
+class CMyImageControl : public AnimatedPicture {
+ public:
+  // How the control reports to the viewer window.
+  class MyImageControlListener {
+   public:
+    virtual ~MyImageControlListener() = default;
+    // The placeholder flag changed.
+    virtual void OnImageStatusChanged() = 0;
+    // The zoom changed.
+    virtual void OnImageScaleChanged(float zoom) = 0;
+    // The paint rectangle was set.
+    virtual void OnImagePaintRectChanged(const pictoscope::RectF& paint) = 0;
+    // Client area in which a drag may move; the base leaves the values alone.
+    virtual void GetDragBounds(int* left, int* top, int* right, int* bottom) {}
+  };
+
+  CMyImageControl();
+  ~CMyImageControl() override;
+
+  std::wstring GetClass() const override { return L"MyGifAnim"; }
+  void* GetInterface(const std::wstring& name) override;
+
+  void SetListener(MyImageControlListener* listener) { m_listener = listener; }
+  // Window state read by fitting and layout; owned by the window.
+  void SetHints(pictoscope::WindowHints* hints) { m_hints = hints; }
+
+  // Decodes picture bytes; shows "error404.png" when they do not decode.
+  bool LoadFromMemory(const void* data, size_t size);
+  // A skin image ("loader.gif", "error404.png") or a picture file; the name
+  // already shown is not loaded again.
+  void LoadByName(const std::wstring& name);
+
+  bool ZoomIn();
+  bool ZoomOut();
+  void ToggleActualSize();
+  void Rotate(bool clockwise);
+  void SetRotation(int quarterTurns);
+  float Fit(bool forced);
+  // After a window size or DPI change: fit again and re-centre.
+  void Refit();
+
+  // The whole picture at its natural size as CF_BITMAP; false when there is
+  // nothing to copy or the clipboard cannot be opened.
+  bool CopyToClipboard();
+  // Writes the picture to path with the encoder its extension names; an
+  // animated picture is written as the raw bytes it was loaded from.
+  void Save(const std::wstring& path, const void* raw, size_t size);
+  // "png", "gif" or "jpeg" for the shown image.
+  std::string FormatName() const;
+
+  bool IsPlaceholder() const { return m_view.placeholder; }
+  bool HasPicture() const { return m_image != nullptr && !m_view.placeholder; }
+  bool IsAnimated() const { return m_animated; }
+  const pictoscope::ImageView& View() const { return m_view; }
+  // The picture's natural size as shown (upright); 0 x 0 without one.
+  pictoscope::SizeI NaturalSize() const { return m_image ? m_view.natural : pictoscope::SizeI{}; }
+  pictoscope::FitContext Context() const;
+
+  void DoEvent(TEventUI& event) override;
+  void PaintBkImage(HDC hdc) override;
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+
+ private:
+  // Runs inside every load: reset, orientation, fit.
+  void OnNewImage(const void* bytes, size_t size, int naturalDivisor);
+  void SetPlaceholder(bool placeholder);
+  void ApplyZoomChange(const pictoscope::ZoomChange& change);
+  void NotifyPaintRect();
+  void DropCache();
+  pictoscope::WindowHints& Hints();
+
+  MyImageControlListener* m_listener = nullptr;
+  pictoscope::WindowHints* m_hints = nullptr;
+  pictoscope::WindowHints m_ownHints;  // used until the window gives its own
+  pictoscope::ImageView m_view;
+  bool m_rectSeen = false;
+  std::wstring m_shownName;
+  // A still picture drawn at its paint size once, so repaints of a large
+  // picture do not scale it again.
+  Gdiplus::Bitmap* m_cache = nullptr;
+  int m_cacheW = 0, m_cacheH = 0;
+};
+
+}  // namespace skinkit

@@ -1,0 +1,933 @@
+#include "win/maindlg.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <versionhelpers.h>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "common/win/text_win.h"
+#include "core/actions.h"
+#include "core/texts.h"
+#include "win/prev_view_item.h"
+#include "win/viewer_host.h"
+
+namespace pictoscope::win {
+
+namespace {
+
+std::wstring W(const char* utf8) { return zq::Utf8ToWide(utf8); }
+std::wstring W(const std::string& utf8) { return zq::Utf8ToWide(utf8); }
+
+int Width(const skinkit::Control* c) { return c ? c->GetPos().right - c->GetPos().left : 0; }
+int Height(const skinkit::Control* c) { return c ? c->GetPos().bottom - c->GetPos().top : 0; }
+
+RectI ToRectI(const RECT& r) { return RectI{r.left, r.top, r.right, r.bottom}; }
+
+void SetVisible(skinkit::Control* c, bool visible) {
+  if (c && c->IsOwnVisible() != visible) c->SetVisible(visible);
+}
+void SetEnabled(skinkit::Control* c, bool enabled) {
+  if (c && c->IsEnabled() != enabled) c->SetEnabled(enabled);
+}
+
+// Process-wide memory of the save dialog.
+std::wstring g_lastSaveFolder;
+bool g_firstSave = true;
+
+std::wstring DesktopFolder() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+Maindlg::Maindlg(std::uint64_t seq) : m_seq(seq) {}
+
+Maindlg::~Maindlg() {
+  ClearList();
+  for (const std::wstring& path : m_list.TakeTempFiles()) DeleteFileW(path.c_str());
+  PostQuitMessage(0);
+}
+
+bool Maindlg::InitData(const std::string& description) {
+  std::optional<Description> parsed = ParseDescription(description);
+  if (!parsed) return false;
+  m_list.Assign(std::move(*parsed));
+  return true;
+}
+
+const wchar_t* Maindlg::GetWindowClassName() const { return L"PictoscopeMainDlg"; }
+std::wstring Maindlg::GetSkinFile() { return W(kSkinFile); }
+int Maindlg::GetResourceID() const { return kSkinResourceId; }
+
+skinkit::Control* Maindlg::CreateControl(const wchar_t* className) {
+  if (W(kMyImageControlTag) == className) return new skinkit::CMyImageControl;
+  return nullptr;
+}
+
+void Maindlg::OnFinalMessage(HWND) { delete this; }
+
+float Maindlg::Dpi() const {
+  HDC screen = GetDC(nullptr);
+  const float s = screen ? GetDeviceCaps(screen, LOGPIXELSX) / 96.0f : 1.0f;
+  if (screen) ReleaseDC(nullptr, screen);
+  return s;
+}
+
+RECT Maindlg::WorkAreaUnderCursor() const {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &mi);
+  return mi.rcWork;
+}
+
+void Maindlg::CentreOnWorkArea() {
+  RECT wr;
+  if (!GetWindowRect(m_hwnd, &wr)) return;
+  const RECT work = WorkAreaUnderCursor();
+  const PointI p = CentreInWorkArea(SizeI{wr.right - wr.left, wr.bottom - wr.top}, ToRectI(work));
+  SetWindowPos(m_hwnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Maindlg::SizeAndCentre(SizeI size) {
+  SetWindowPos(m_hwnd, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreOnWorkArea();
+}
+
+// ---- Initialisation -----------------------------------------------------------
+
+void Maindlg::InitWindow() {
+  // A newer openPictoscope came while this window was being made: it goes
+  // at once and asks the host for nothing.
+  m_published = PublishViewer(m_hwnd, m_seq);
+  if (!m_published) {
+    ::ShowWindow(m_hwnd, SW_HIDE);
+    PostMessageW(m_hwnd, WM_CLOSE, 1, 0);
+    return;
+  }
+  if (!IsWindowsVistaOrGreater())
+    SetWindowLongPtrW(m_hwnd, GWL_STYLE, GetWindowLongPtrW(m_hwnd, GWL_STYLE) | WS_SYSMENU);
+  SetIcon(kIconResourceId);
+
+  auto find = [this](const wchar_t* name) { return m_pm.FindControl(name); };
+  m_image = dynamic_cast<skinkit::CMyImageControl*>(find(L"gif_image"));
+  m_title = find(L"hor_title");
+  m_titlePause = dynamic_cast<skinkit::Button*>(find(L"btn_title_pause"));
+  m_titleMax = dynamic_cast<skinkit::Button*>(find(L"btn_title_max"));
+  m_overlay = find(L"container_op");
+  m_prev = dynamic_cast<skinkit::Button*>(find(L"btn_prev"));
+  m_next = dynamic_cast<skinkit::Button*>(find(L"btn_next"));
+  m_tool = find(L"hor_tool");
+  m_preview = dynamic_cast<skinkit::CheckBox*>(find(L"ck_preview"));
+  m_play = dynamic_cast<skinkit::Button*>(find(L"btn_play"));
+  m_rotateLeft = dynamic_cast<skinkit::Button*>(find(L"btn_left_rotate"));
+  m_rotateRight = dynamic_cast<skinkit::Button*>(find(L"btn_right_rotate"));
+  m_enlarge = dynamic_cast<skinkit::Button*>(find(L"btn_enlarge"));
+  m_makeSmall = dynamic_cast<skinkit::Button*>(find(L"btn_makesmall"));
+  m_download = dynamic_cast<skinkit::Button*>(find(L"btn_download"));
+  m_send = dynamic_cast<skinkit::Button*>(find(L"btn_send"));
+  m_origin = dynamic_cast<skinkit::Button*>(find(L"btn_originpic"));
+  m_strip = find(L"hor_preview");
+  m_bottomPrev = dynamic_cast<skinkit::Button*>(find(L"btn_bottom_prev"));
+  m_bottomNext = dynamic_cast<skinkit::Button*>(find(L"btn_bottom_next"));
+  m_pics = dynamic_cast<skinkit::Container*>(find(L"hor_pics"));
+  m_tip = find(L"ver_tip");
+  m_tipImage = find(L"con_tip_image");
+  m_tipText = dynamic_cast<skinkit::Label*>(find(L"label_tip_msg"));
+
+  m_pm.SetSizeBox(RECT{10, 10, 10, 10});
+  SetVisible(m_title, true);
+  const SizeI minimum = MinimumWindowSize(1.0f);
+  m_pm.SetMinInfo(minimum.width, minimum.height);  // scaled by the kit's DPI factor
+  SetEnabled(m_play, !m_list.empty());
+  // Dropped picture files switch the viewer to their folder.
+  DragAcceptFiles(m_hwnd, TRUE);
+
+  if (m_image) {
+    m_image->SetHints(&m_hints);
+    m_image->SetListener(this);
+  }
+  Show(m_list.initialIndex());
+  BringToForeground();
+  SetVisible(m_overlay, true);
+  SetVisible(m_prev, false);
+  SetVisible(m_next, false);
+  SetVisible(m_tool, false);
+}
+
+void Maindlg::BringToForeground() {
+  HWND foreground = GetForegroundWindow();
+  DebugLine(kDbgForeground, static_cast<void*>(foreground));
+  if (foreground == m_hwnd) return;
+  DebugLine(kDbgNotForeground);
+  const DWORD mine = GetCurrentThreadId();
+  const DWORD theirs = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+  const bool attached = theirs && theirs != mine && AttachThreadInput(mine, theirs, TRUE);
+  ::ShowWindow(m_hwnd, SW_SHOWNORMAL);
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE;
+  if (SetWindowPos(m_hwnd, HWND_TOPMOST, 0, 0, 0, 0, flags)) DebugLine(kDbgSetWindowPos1Ok);
+  else DebugLine(kDbgSetWindowPos1Error, static_cast<int>(GetLastError()));
+  if (SetWindowPos(m_hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, flags)) DebugLine(kDbgSetWindowPos2Ok);
+  else DebugLine(kDbgSetWindowPos2Error, static_cast<int>(GetLastError()));
+  if (SetForegroundWindow(m_hwnd)) DebugLine(kDbgSetForegroundOk);
+  else DebugLine(kDbgSetForegroundError, static_cast<int>(GetLastError()));
+  if (attached) AttachThreadInput(mine, theirs, FALSE);
+}
+
+// ---- Picture list ---------------------------------------------------------------
+
+skinkit::CPrevViewItem* Maindlg::Thumbnail(int index) const {
+  if (!m_stripBuilt || !m_pics || index < 0) return nullptr;
+  return dynamic_cast<skinkit::CPrevViewItem*>(m_pics->GetItemAt(index));
+}
+
+void Maindlg::Show(int index) {
+  ShowPlan plan = m_list.Show(index);
+  if (plan.what == ShowPlan::What::kIgnored) return;
+  if (auto* old = Thumbnail(plan.previous)) old->SetSelected(false);
+  if (auto* now = Thumbnail(plan.index)) now->SetSelected(true);
+  ScrollStripToCurrent();
+  if (!m_image) return;
+  switch (plan.what) {
+    case ShowPlan::What::kFolderFile:
+      m_image->LoadByName(plan.folderFile);
+      break;
+    case ShowPlan::What::kBytes:
+      m_shownKind = plan.kind;
+      m_image->LoadFromMemory(plan.bytes->data(), plan.bytes->size());
+      if (plan.kind == PictureKind::kPreview) m_image->SetRotation(plan.angle);
+      SetEnabled(m_origin, plan.originEnabled);
+      break;
+    case ShowPlan::What::kPlaceholder: {
+      m_image->LoadByName(W(kLoaderImage));
+      const HostCallbacks cb = Callbacks();
+      if (!plan.requestUrl.empty() && cb.getPicData) cb.getPicData(plan.index, plan.requestUrl.c_str());
+      break;
+    }
+    case ShowPlan::What::kIgnored:
+      break;
+  }
+}
+
+void Maindlg::Request(int index, PictureKind kind) {
+  const std::optional<std::string> url = m_list.RequestUrl(index, kind);
+  const HostCallbacks cb = Callbacks();
+  if (url && cb.getPicData) cb.getPicData(index, url->c_str());
+}
+
+bool Maindlg::WriteTempFile(const ByteBuffer& bytes) {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) return false;
+  GUID guid;
+  if (FAILED(CoCreateGuid(&guid))) return false;
+  wchar_t name[64];
+  swprintf(name, 64, L"%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(guid.Data1),
+           guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
+           guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+  const std::wstring path = std::wstring(folder) + name;
+  // Recorded before writing: a file left by a failed write goes with the window too.
+  m_list.AddTempFile(path);
+  HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+  if (!ok || written != bytes.size()) {
+    DeleteFileW(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Maindlg::FirstSize(SizeI picture) {
+  if (IsZoomed(m_hwnd) || m_firstSizeDone) return;
+  const RECT work = WorkAreaUnderCursor();
+  SizeAndCentre(FirstWindowSize(picture, Dpi(), SizeI{work.right - work.left, work.bottom - work.top}));
+  m_firstSizeDone = true;
+}
+
+void Maindlg::OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<ByteBuffer> bytes) {
+  const int index = record->index;
+  ArrivalPlan plan = m_list.Arrive(index, record->url, std::move(bytes));
+  if (plan.dropped) return;
+  if (plan.hostFailure) {
+    if (plan.isCurrent) {
+      ShowTip(plan.failureMessage, TipKind::kError);
+      if (m_image) m_image->LoadByName(W(kErrorImage));
+    }
+    if (plan.thumbnailError)
+      if (auto* item = Thumbnail(index)) item->ShowError();
+    return;
+  }
+  const ByteBuffer* data = plan.bytes;
+  if (plan.isCurrent && m_image) {
+    if (plan.networkTip) ShowTip(kTipNetwork, TipKind::kWarn);
+    const bool written = data && !data->empty() && WriteTempFile(*data);
+    m_shownKind = plan.kind;
+    m_image->LoadFromMemory(data ? data->data() : nullptr, data ? data->size() : 0);
+    if (written && m_image->HasPicture()) FirstSize(m_image->NaturalSize());
+    if (plan.rotation != 0 && m_image->HasPicture()) m_image->SetRotation(plan.rotation);
+    SetEnabled(m_origin, plan.originEnabled);
+    if (plan.startDeferredMaximise) ::SetTimer(m_hwnd, kTimerDeferredMaximise, kDeferredMaximiseMs, nullptr);
+    m_pictureArrived = true;
+  }
+  if (plan.thumbnailLoad && data)
+    if (auto* item = Thumbnail(index)) item->LoadFromMemory(data->data(), data->size());
+}
+
+void Maindlg::ClearList() {
+  m_list.Clear();
+  if (m_pics) m_pics->RemoveAll();
+  m_stripBuilt = false;
+  if (m_slideshow && m_hwnd) KillTimer(m_hwnd, kTimerSlideshow);
+  m_slideshow = false;
+  m_hints.slideshowRunning = false;
+}
+
+// ---- Listener ---------------------------------------------------------------------
+
+void Maindlg::OnImageStatusChanged() {
+  const bool picture = m_image && m_image->HasPicture();
+  for (skinkit::Control* c : {static_cast<skinkit::Control*>(m_rotateLeft), static_cast<skinkit::Control*>(m_rotateRight),
+                              static_cast<skinkit::Control*>(m_enlarge), static_cast<skinkit::Control*>(m_makeSmall),
+                              static_cast<skinkit::Control*>(m_download), static_cast<skinkit::Control*>(m_origin)})
+    SetEnabled(c, picture);
+  const PictureRecord* record = m_list.Current();
+  SetEnabled(m_send, picture && record && record->canSend);
+}
+
+void Maindlg::OnImageScaleChanged(float) {}
+
+void Maindlg::OnImagePaintRectChanged(const RectF& paint) {
+  if (!m_image) return;
+  const bool inside = PaintRectInside(paint, 0, ToRectI(m_image->GetPos()));
+  DebugLine(inside ? kDbgPaintRectInside : kDbgPaintRectOutside);
+}
+
+void Maindlg::GetDragBounds(int* left, int* top, int* right, int* bottom) {
+  RECT wr;
+  GetClientRect(m_hwnd, &wr);
+  DragLayout l;
+  l.window = SizeI{wr.right - wr.left, wr.bottom - wr.top};
+  l.prevWidth = Width(m_prev);
+  l.nextWidth = Width(m_next);
+  l.image = m_image ? SizeI{Width(m_image), Height(m_image)} : SizeI{};
+  l.titleHeight = Height(m_title);
+  l.toolHeight = Height(m_tool);
+  const RectI b = pictoscope::GetDragBounds(l);
+  *left = b.left;
+  *top = b.top;
+  *right = b.right;
+  *bottom = b.bottom;
+}
+
+// ---- Notifications ------------------------------------------------------------------
+
+void Maindlg::Notify(skinkit::TNotifyUI& msg) {
+  skinkit::Control* sender = msg.pSender;
+  if (msg.sType == L"click" && sender) {
+    if (sender == m_play) StartSlideshow();
+    else if (sender == m_rotateLeft && m_image) m_image->Rotate(false);
+    else if (sender == m_rotateRight && m_image) m_image->Rotate(true);
+    else if (sender == m_enlarge && m_image) m_image->ZoomIn();
+    else if (sender == m_makeSmall && m_image) m_image->ZoomOut();
+    else if (sender == m_download) SaveAs();
+    else if (sender == m_send) Forward();
+    else if (sender == m_origin) FullSize();
+    else if (sender == m_bottomPrev) {
+      if (m_pics) m_pics->LineLeft();
+      Previous();
+    } else if (sender == m_bottomNext) {
+      if (m_pics) m_pics->LineRight();
+      Next();
+    } else if (sender == m_prev) Previous();
+    else if (sender == m_next) Next();
+    else if (sender == m_titlePause) StopSlideshow();
+    else if (sender->GetName() == L"btn_title_min") ::ShowWindow(m_hwnd, SW_MINIMIZE);
+    else if (sender == m_titleMax) OnMaximiseButton();
+    else if (sender->GetName() == L"btn_title_close") Close(1);
+    else if (sender->GetInterface(W(kThumbnailClass)) && m_pics) {
+      m_hints.direction = NavDirection::kNone;
+      Show(m_pics->GetItemIndex(sender));
+    } else if (sender == m_image) {
+      const PictureRecord* record = m_list.Current();
+      if (m_image->HasPicture() && record && record->isSvg) FullSize();
+    }
+    m_idleCount = 0;
+  } else if (msg.sType == L"selectchanged" && sender == m_preview && m_preview) {
+    if (m_preview->IsChecked()) {
+      if (!m_stripBuilt) BuildStrip();
+      SetVisible(m_strip, true);
+    } else {
+      SetVisible(m_strip, false);
+    }
+  } else if (msg.sType == L"scroll") {
+    m_idleCount = 0;
+  } else if (msg.sType == L"menu" && sender == m_image && m_image && !m_image->IsPlaceholder()) {
+    POINT pt = msg.ptMouse;
+    ClientToScreen(m_hwnd, &pt);
+    skinkit::MenuWnd::Show(m_hwnd, W(kMenuFile), pt, m_pm.GetPackage());
+  }
+  WindowImplBase::Notify(msg);
+}
+
+// ---- Navigation, slideshow, tips, strip ----------------------------------------------
+
+void Maindlg::Previous() {
+  const NavStep step = PreviousStep(m_list.current(), static_cast<int>(m_list.activeCount()));
+  if (step.moves) {
+    m_hints.direction = step.direction;
+    Show(step.index);
+  } else if (!step.tip.text.empty()) {
+    ShowTip(step.tip);
+  }
+}
+
+void Maindlg::Next() {
+  const NavStep step = NextStep(m_list.current(), static_cast<int>(m_list.activeCount()));
+  if (step.moves) {
+    m_hints.direction = step.direction;
+    Show(step.index);
+  } else if (!step.tip.text.empty()) {
+    ShowTip(step.tip);
+  }
+}
+
+bool Maindlg::StripVisible() const { return m_strip && m_strip->IsOwnVisible(); }
+
+void Maindlg::StartSlideshow() {
+  SetVisible(m_prev, false);
+  SetVisible(m_next, false);
+  SetVisible(m_tool, false);
+  m_stripWasShown = m_preview && m_preview->IsChecked();
+  SetVisible(m_strip, false);
+  SetVisible(m_titlePause, true);
+  m_slideshow = true;
+  m_hints.slideshowRunning = true;
+  ::SetTimer(m_hwnd, kTimerSlideshow, kSlideshowMs, nullptr);
+}
+
+void Maindlg::StopSlideshow() {
+  SetVisible(m_tool, true);
+  if (m_stripWasShown) {
+    SetVisible(m_strip, true);
+    m_stripWasShown = false;
+  }
+  SetVisible(m_titlePause, false);
+  m_slideshow = false;
+  m_hints.slideshowRunning = false;
+  KillTimer(m_hwnd, kTimerSlideshow);
+}
+
+void Maindlg::ShowTip(const std::string& text, TipKind kind) {
+  KillTimer(m_hwnd, kTimerHideTip);
+  SetVisible(m_tip, true);
+  if (m_tipImage) m_tipImage->SetBkImage(W(TipIcon(kind)));
+  if (m_tipText) m_tipText->SetText(W(text));
+  ::SetTimer(m_hwnd, kTimerHideTip, kTipMs, nullptr);
+}
+
+void Maindlg::BuildStrip() {
+  if (!m_pics) return;
+  const int count = static_cast<int>(m_list.activeCount());
+  for (int i = 0; i < count; ++i) {
+    auto* item = new skinkit::CPrevViewItem;
+    if (!m_pics->Add(item)) {
+      delete item;
+      continue;
+    }
+    item->SetSelected(i == m_list.current());
+    if (m_list.folderMode()) {
+      item->LoadFile(m_list.folderFiles()[i]);
+    } else if (const PictureRecord* r = m_list.At(i); r && r->preview && !r->preview->empty()) {
+      item->LoadFromMemory(r->preview->data(), r->preview->size());
+    }
+  }
+  m_stripBuilt = true;
+  // Requests after the strip exists, so an answer given at once finds its item.
+  if (!m_list.folderMode())
+    for (int i = 0; i < count; ++i) Request(i, PictureKind::kPreview);
+  ::SetTimer(m_hwnd, kTimerScrollStrip, kScrollStripMs, nullptr);
+}
+
+void Maindlg::ScrollStripToCurrent() {
+  if (!m_stripBuilt || !m_pics || m_pics->GetCount() == 0) return;
+  skinkit::Control* current = m_pics->GetItemAt(m_list.current());
+  skinkit::Control* first = m_pics->GetItemAt(0);
+  if (!current || !first) return;
+  const int pos = StripScrollPosition(current->GetPos().left, Width(m_pics), first->GetPos().left);
+  m_pics->SetScrollPos(SIZE{pos, 0});
+}
+
+int Maindlg::AvailableImageHeight() const {
+  return Height(m_image) - (StripVisible() ? Height(m_tool) : 0);
+}
+
+void Maindlg::OnMouseMoved(POINT client) {
+  if (client.x == m_lastCursor.x && client.y == m_lastCursor.y) return;
+  m_lastCursor = client;
+  if (m_slideshow) return;
+  m_idleCount = 0;
+  if (m_stripWasShown) {
+    SetVisible(m_strip, true);
+    m_stripWasShown = false;
+  }
+  RECT cr;
+  GetClientRect(m_hwnd, &cr);
+  const int ww = cr.right - cr.left, wh = cr.bottom - cr.top;
+  if (m_image) {
+    const RECT ir = m_image->GetPos();
+    const int bandBottom = ir.bottom - (StripVisible() ? Height(m_tool) : 0);
+    switch (SideButtonsFor(PointI{client.x, client.y}, ww, ir.top, bandBottom)) {
+      case SideButtons::kPrev:
+        SetVisible(m_prev, true);
+        SetVisible(m_next, false);
+        ::SetTimer(m_hwnd, kTimerIdle, kIdleMs, nullptr);
+        break;
+      case SideButtons::kNext:
+        SetVisible(m_prev, false);
+        SetVisible(m_next, true);
+        ::SetTimer(m_hwnd, kTimerIdle, kIdleMs, nullptr);
+        break;
+      case SideButtons::kNone:
+        SetVisible(m_prev, false);
+        SetVisible(m_next, false);
+        ::SetTimer(m_hwnd, kTimerIdle, kIdleMs, nullptr);
+        break;
+      case SideButtons::kUnchanged:
+        KillTimer(m_hwnd, kTimerIdle);
+        m_idleCount = 0;
+        break;
+    }
+  }
+  if (m_pictureArrived && InBottomBand(client.y, wh, Dpi(), StripVisible())) {
+    SetVisible(m_tool, true);
+  } else {
+    SetVisible(m_tool, false);
+    if (StripVisible()) {
+      SetVisible(m_strip, false);
+      m_stripWasShown = true;
+    }
+  }
+}
+
+void Maindlg::OnIdleTick() {
+  ++m_idleCount;
+  if (m_idleCount > kIdleTicksBeforeHide) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(m_hwnd, &cursor);
+    RECT cr;
+    GetClientRect(m_hwnd, &cr);
+    if (!InBottomBand(cursor.y, cr.bottom - cr.top, Dpi(), StripVisible())) {
+      SetVisible(m_tool, false);
+      if (StripVisible()) {
+        SetVisible(m_strip, false);
+        m_stripWasShown = m_preview && m_preview->IsChecked();
+      }
+    }
+  }
+  SetVisible(m_prev, false);
+  SetVisible(m_next, false);
+}
+
+void Maindlg::Maximise(bool maximise) { ::ShowWindow(m_hwnd, maximise ? SW_MAXIMIZE : SW_RESTORE); }
+
+void Maindlg::OnMaximiseButton() {
+  m_hints.maximised = IsZoomed(m_hwnd) != FALSE;
+  switch (pictoscope::OnMaximiseButton(m_hints, m_list.fullSizePending())) {
+    case MaximiseAction::kRestore: Maximise(false); break;
+    case MaximiseAction::kMaximise: Maximise(true); break;
+    case MaximiseAction::kDefer: m_list.DeferMaximise(); break;
+  }
+}
+
+void Maindlg::OnKeyDown(WPARAM vk) {
+  KeyState state;
+  state.ctrl = GetKeyState(VK_CONTROL) < 0;
+  state.shift = GetKeyState(VK_SHIFT) < 0;
+  state.alt = GetKeyState(VK_MENU) < 0;
+  state.slideshowRunning = m_slideshow;
+  state.prevEnabled = m_prev && m_prev->IsEnabled();
+  state.nextEnabled = m_next && m_next->IsEnabled();
+  switch (ActionForKey(static_cast<unsigned>(vk), state)) {
+    case KeyAction::kStopSlideshow: StopSlideshow(); break;
+    case KeyAction::kClose: Close(1); break;
+    case KeyAction::kPrevious: Previous(); break;
+    case KeyAction::kNext: Next(); break;
+    case KeyAction::kToggleActualSize: if (m_image) m_image->ToggleActualSize(); break;
+    case KeyAction::kCopy: Copy(); break;
+    case KeyAction::kZoomIn: if (m_image) m_image->ZoomIn(); break;
+    case KeyAction::kZoomOut: if (m_image) m_image->ZoomOut(); break;
+    case KeyAction::kNone: break;
+  }
+}
+
+void Maindlg::OnWheel(WPARAM wParam, LPARAM lParam) {
+  if (!m_image || m_slideshow) return;
+  POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ScreenToClient(m_hwnd, &pt);
+  if (m_pics && StripVisible() && PtInRect(&m_pics->GetPos(), pt)) return;
+  if (GET_WHEEL_DELTA_WPARAM(wParam) > 0) {
+    m_image->ZoomIn();
+    return;
+  }
+  const RECT cr = m_image->GetPos();
+  const RectF paint = m_image->View().paint;
+  if (!CanWheelZoomOut(ToRectI(cr), AvailableImageHeight(), paint, Dpi())) return;
+  DebugLine(kDbgZoomOutControl, static_cast<double>(cr.left), static_cast<double>(cr.top),
+            static_cast<double>(cr.right - cr.left), static_cast<double>(cr.bottom - cr.top));
+  DebugLine(kDbgZoomOutPaint, paint.x, paint.y, paint.width, paint.height);
+  m_image->ZoomOut();
+}
+
+void Maindlg::OnDropFiles(HDROP drop) {
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring raw(len + 1, L'\0');
+    DragQueryFileW(drop, i, raw.data(), len + 1);
+    raw.resize(len);
+    const std::wstring path = SlashPath(raw);
+    if (IsFolder(path) || !IsPictureFileName(path)) continue;
+    const std::wstring folder = FolderOf(path);
+    if (folder.empty()) continue;
+    ClearList();
+    if (m_preview) m_preview->SetCheck(false);
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (IsPictureFileName(name)) files.push_back(folder + name);
+      } while (FindNextFileW(find, &fd));
+      FindClose(find);
+    }
+    const int index = IndexOfFile(files, path);
+    m_list.EnterFolderMode(std::move(files));
+    SetVisible(m_send, false);
+    SetVisible(m_origin, false);
+    m_pictureArrived = true;
+    m_hints.direction = NavDirection::kNone;
+    Show(index);
+    if (m_image && m_image->HasPicture() && !IsZoomed(m_hwnd)) {
+      const RECT work = WorkAreaUnderCursor();
+      SizeAndCentre(DropWindowSize(m_image->NaturalSize(), Dpi(), SizeI{work.right - work.left, work.bottom - work.top}));
+    }
+  }
+  DragFinish(drop);
+}
+
+// ---- Messages -----------------------------------------------------------------------
+
+LRESULT Maindlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  switch (msg) {
+    case WM_KEYDOWN:
+      OnKeyDown(wParam);
+      handled = true;  // every key counts as handled
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnWheel(wParam, lParam);
+      return 0;  // and on to the kit
+    case WM_MOUSEMOVE:
+      OnMouseMoved(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
+    case WM_NCMOUSEMOVE: {
+      POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      ScreenToClient(m_hwnd, &pt);
+      OnMouseMoved(pt);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      const bool overEnlarge = m_enlarge && m_enlarge->IsVisible() && PtInRect(&m_enlarge->GetPos(), pt);
+      const bool overSmall = m_makeSmall && m_makeSmall->IsVisible() && PtInRect(&m_makeSmall->GetPos(), pt);
+      if (overEnlarge || overSmall) ::SetTimer(m_hwnd, kTimerZoomRepeat, kZoomRepeatMs, nullptr);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      KillTimer(m_hwnd, kTimerZoomRepeat);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION) {
+        m_hints.maximised = IsZoomed(m_hwnd) != FALSE;
+        Maximise(pictoscope::OnCaptionDoubleClick(m_hints) == MaximiseAction::kMaximise);
+        handled = true;
+      }
+      return 0;
+    default:
+      return WindowImplBase::MessageHandler(msg, wParam, lParam, handled);
+  }
+}
+
+LRESULT Maindlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  handled = TRUE;
+  switch (msg) {
+    case kMsgPicData: {
+      std::unique_ptr<PicDataRecord> record(reinterpret_cast<PicDataRecord*>(wParam));
+      std::unique_ptr<ByteBuffer> bytes(reinterpret_cast<ByteBuffer*>(lParam));
+      if (record && bytes) OnPicData(std::move(record), std::move(bytes));
+      return 0;
+    }
+    case kMsgAddFace:
+      OnAddFaceAnswer(static_cast<int>(wParam), std::unique_ptr<ByteBuffer>(reinterpret_cast<ByteBuffer*>(lParam)));
+      return 0;
+    case kMsgSendResult:
+      ShowTip(SendResultTip(static_cast<int>(static_cast<INT_PTR>(wParam))));
+      return 0;
+    case skinkit::kMenuClickMessage: {
+      const std::wstring item = skinkit::TakeMenuItemName(wParam);
+      if (item == W(kMenuCopy)) Copy();
+      else if (item == W(kMenuFace) && m_image && m_image->HasPicture()) AddFace();
+      else if (item == W(kMenuSave)) SaveAs();
+      else if (item == W(kMenuSend)) Forward();
+      return 0;
+    }
+    case WM_TIMER:
+      switch (wParam) {
+        case kTimerSlideshow:
+          Show(SlideshowNext(m_list.current(), static_cast<int>(m_list.activeCount())));
+          return 0;
+        case kTimerIdle:
+          OnIdleTick();
+          return 0;
+        case kTimerZoomRepeat: {
+          POINT pt;
+          GetCursorPos(&pt);
+          ScreenToClient(m_hwnd, &pt);
+          if (!m_image) return 0;
+          if (m_enlarge && PtInRect(&m_enlarge->GetPos(), pt)) {
+            if (!m_image->ZoomIn()) ShowTip(ZoomLimitTip(true));
+          } else if (m_makeSmall && PtInRect(&m_makeSmall->GetPos(), pt)) {
+            if (!m_image->ZoomOut()) ShowTip(ZoomLimitTip(false));
+          }
+          return 0;
+        }
+        case kTimerHideTip:
+          KillTimer(m_hwnd, kTimerHideTip);
+          SetVisible(m_tip, false);
+          return 0;
+        case kTimerScrollStrip:
+          KillTimer(m_hwnd, kTimerScrollStrip);
+          m_pm.UpdateLayout();
+          ScrollStripToCurrent();
+          return 0;
+        case kTimerDeferredMaximise:
+          KillTimer(m_hwnd, kTimerDeferredMaximise);
+          m_hints.maxChange = MaxChange::kMaximised;
+          Maximise(true);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    case WM_MOVE: {
+      RECT wr;
+      GetWindowRect(m_hwnd, &wr);
+      if (const std::optional<int> top = LiftedTop(wr.top, ToRectI(WorkAreaUnderCursor()), Dpi()))
+        SetWindowPos(m_hwnd, nullptr, wr.left, *top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    case WM_DPICHANGED:
+      if (m_image) m_image->Refit();
+      break;
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return 0;
+    default:
+      break;
+  }
+  handled = FALSE;
+  return 0;
+}
+
+LRESULT Maindlg::OnNcHitTest(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  handled = TRUE;
+  // In the hit test of the press itself, GetKeyState still reads the button
+  // as up; only the asynchronous state lets a right click reach the picture.
+  if (GetAsyncKeyState(VK_RBUTTON) & 0x8000) {
+    DebugLine(kDbgHitRButton);
+    return HTCLIENT;
+  }
+  if (m_image) {
+    POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ScreenToClient(m_hwnd, &pt);
+    const RectI control = ToRectI(m_image->GetPos());
+    if (OverImage(PointI{pt.x, pt.y}, control, AvailableImageHeight())) {
+      const skinkit::Control* top = m_pm.FindControl(pt);
+      // Buttons over the picture (the side buttons) keep their clicks.
+      if (top == m_image || !top) {
+        if (HitOverImage(m_image->View().paint, m_image->View().rotation, control) == ImageHit::kCaption) {
+          DebugLine(kDbgHitInside);
+          return HTCAPTION;
+        }
+        DebugLine(kDbgHitOutside);
+        return HTCLIENT;
+      }
+    }
+  }
+  DebugLine(kDbgHitDefault);
+  return WindowImplBase::OnNcHitTest(msg, wParam, lParam, handled);
+}
+
+LRESULT Maindlg::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  LRESULT r = WindowImplBase::OnSize(msg, wParam, lParam, handled);
+  if (wParam == SIZE_MINIMIZED || !m_image) return r;
+  const bool zoomed = IsZoomed(m_hwnd) != FALSE;
+  m_hints.maximised = zoomed;
+  if (m_titleMax) {
+    m_titleMax->SetNormalImage(W(zoomed ? kTitleRestore : kTitleMax));
+    m_titleMax->SetHotImage(W(zoomed ? kTitleRestoreHot : kTitleMaxHot));
+  }
+  if (!zoomed && !m_hints.firstFitPending) m_hints.maxChange = MaxChange::kRestored;
+  m_pm.UpdateLayout();
+  m_image->Refit();
+  return r;
+}
+
+LRESULT Maindlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  RetireViewer(m_hwnd);
+  // Menu choices still queued carry heap names.
+  MSG queued;
+  while (PeekMessageW(&queued, m_hwnd, skinkit::kMenuClickMessage, skinkit::kMenuClickMessage, PM_REMOVE))
+    skinkit::TakeMenuItemName(queued.wParam);
+  for (UINT id : {kTimerSlideshow, kTimerIdle, kTimerZoomRepeat, kTimerHideTip, kTimerScrollStrip,
+                  kTimerDeferredMaximise})
+    KillTimer(m_hwnd, id);
+  return WindowImplBase::OnDestroy(msg, wParam, lParam, handled);
+}
+
+// ---- Actions ------------------------------------------------------------------------
+
+bool Maindlg::Copy() {
+  if (!m_image || !m_image->CopyToClipboard()) return false;
+  ShowTip(kTipCopied, TipKind::kOk);
+  return true;
+}
+
+void Maindlg::SaveAs() {
+  if (!m_image) return;
+  std::wstring folder;
+  if (g_firstSave) {
+    folder = DesktopFolder();
+    g_firstSave = false;
+  } else {
+    folder = IsFolder(g_lastSaveFolder) ? g_lastSaveFolder : DesktopFolder();
+  }
+  g_lastSaveFolder = folder;
+
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const std::wstring name =
+      W(DefaultSaveName(LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}));
+  wchar_t file[kSaveFileBufferChars] = {};
+  wcsncpy(file, name.c_str(), kSaveFileBufferChars - 1);
+
+  std::wstring filter;
+  for (const auto& pair : kSaveFilters) {
+    filter += W(pair[0]);
+    filter.push_back(L'\0');
+    filter += W(pair[1]);
+    filter.push_back(L'\0');
+  }
+  const std::wstring title = W(kSaveTitle), ext = W(kSaveDefaultExtension);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_hwnd;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(SaveFilterIndex(m_image->FormatName()));
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = kSaveFileBufferChars;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = ext.c_str();
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  if (!GetSaveFileNameW(&ofn)) return;
+  const std::wstring path = file;
+  if (const PictureRecord* record = m_list.Current()) {
+    // The bytes of the picture shown: an animated picture is written as received.
+    const ByteBuffer* shown = m_shownKind == PictureKind::kFull ? record->full.get() : record->preview.get();
+    const ByteBuffer* other = m_shownKind == PictureKind::kFull ? record->preview.get() : record->full.get();
+    const ByteBuffer* bytes = shown && !shown->empty() ? shown : other;
+    if (bytes && !bytes->empty()) m_image->Save(path, bytes->data(), bytes->size());
+  }
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash != std::wstring::npos) g_lastSaveFolder = path.substr(0, slash);
+}
+
+void Maindlg::Forward() {
+  const HostCallbacks cb = Callbacks();
+  std::string text;
+  const PictureRecord* record = m_list.Current();
+  if (m_image && record) {
+    const SizeI size = m_image->HasPicture() ? m_image->NaturalSize() : SizeI{};
+    text = ForwardText(record->elementText, size.width, size.height);
+  }
+  if (cb.sendImage) cb.sendImage(text.c_str());
+}
+
+void Maindlg::AddFace() {
+  const HostCallbacks cb = Callbacks();
+  const PictureRecord* record = m_list.Current();
+  if (!cb.addFace || !record) return;
+  cb.addFace(m_list.current(), record->type, record->sha.c_str());
+}
+
+void Maindlg::OnAddFaceAnswer(int index, std::unique_ptr<ByteBuffer> answer) {
+  if (!answer || index != m_list.current()) return;
+  const AddFaceOutcome outcome = ReadAddFaceAnswer(answer->data(), answer->size());
+  ShowTip(outcome.tip);
+  const HostCallbacks cb = Callbacks();
+  if (outcome.notify && cb.notifyUpdate) cb.notifyUpdate();
+}
+
+void Maindlg::FullSize() {
+  const PictureRecord* record = m_list.Current();
+  if (!record || !m_image) return;
+  m_hints.fullSizeRequested = true;
+  m_list.BeginFullSize(m_image->View().rotation, !record->isSvg);
+  if (record->isSvg) {
+    OpenImagePage(*record);
+    return;
+  }
+  m_image->LoadByName(W(kLoaderImage));
+  Request(m_list.current(), PictureKind::kFull);
+}
+
+void Maindlg::OpenImagePage(const PictureRecord& record) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+  wchar_t folder[101] = {};  // 200 bytes and a terminator
+  DWORD bytes = 200, type = 0;
+  const LONG rc = RegQueryValueExW(key, kInstallValue, nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || folder[0] == L'\0') return;
+  const std::wstring exe = std::wstring(folder) + kBrowserExeTail;
+  const std::optional<std::string> address =
+      ImagePageAddress(ImageViewHost(), record.fullUrl, static_cast<long long>(time(nullptr)));
+  if (!address) return;  // never a cut address
+  const std::wstring parameters = zq::AnsiToWide(*address);
+  ShellExecuteW(nullptr, L"open", exe.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  Close(1);
+}
+
+}  // namespace pictoscope::win

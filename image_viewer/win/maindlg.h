@@ -1,0 +1,143 @@
+#pragma once
+// Maindlg: the viewer window. Holds the picture list, the image control, the
+// overlay bars, the thumbnail strip, the slideshow and the tips, and carries
+// out the picture actions (copy, save as, forward, add face, full size).
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/image_geometry.h"
+#include "core/picture_list.h"
+#include "core/viewer_rules.h"
+#include "skinkit/win/skinkit.h"
+#include "win/image_control.h"
+
+namespace skinkit {
+class CPrevViewItem;
+}
+
+namespace pictoscope::win {
+
+struct PicDataRecord;
+
+class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl::MyImageControlListener {
+ public:
+  // seq: the number of the openPictoscope call this window belongs to.
+  explicit Maindlg(std::uint64_t seq);
+  ~Maindlg() override;
+
+  // Reads the host's description into the picture list; false when it is rejected.
+  [[nodiscard]] bool InitData(const std::string& description);
+  // Centres the window on the work area of the monitor under the cursor.
+  void CentreOnWorkArea();
+
+  // ---- skinkit::WindowImplBase
+  const wchar_t* GetWindowClassName() const override;
+  std::wstring GetSkinFile() override;
+  skinkit::ResourceType GetResourceType() const override { return skinkit::ResourceType::ZipResource; }
+  int GetResourceID() const override;
+  skinkit::Control* CreateControl(const wchar_t* className) override;
+  void InitWindow() override;
+  void Notify(skinkit::TNotifyUI& msg) override;
+  LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  void OnFinalMessage(HWND hwnd) override;
+
+  // ---- CMyImageControl::MyImageControlListener
+  void OnImageStatusChanged() override;
+  void OnImageScaleChanged(float zoom) override;
+  void OnImagePaintRectChanged(const RectF& paint) override;
+  void GetDragBounds(int* left, int* top, int* right, int* bottom) override;
+
+ protected:
+  LRESULT OnNcHitTest(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+ private:
+  // Picture list
+  void Show(int index);
+  void Request(int index, PictureKind kind);
+  void OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<ByteBuffer> bytes);
+  void ClearList();
+  bool WriteTempFile(const ByteBuffer& bytes);
+  void FirstSize(SizeI picture);
+  void SizeAndCentre(SizeI size);
+
+  // Navigation, slideshow, overlay, tips, strip
+  void Previous();
+  void Next();
+  void StartSlideshow();
+  void StopSlideshow();
+  void ShowTip(const std::string& text, TipKind kind);
+  void ShowTip(const Tip& tip) { ShowTip(tip.text, tip.kind); }
+  void BuildStrip();
+  void ScrollStripToCurrent();
+  skinkit::CPrevViewItem* Thumbnail(int index) const;
+  void OnMouseMoved(POINT client);
+  void OnIdleTick();
+  void OnMaximiseButton();
+  void Maximise(bool maximise);
+  void OnKeyDown(WPARAM vk);
+  void OnWheel(WPARAM wParam, LPARAM lParam);
+  void OnDropFiles(HDROP drop);
+  bool StripVisible() const;
+  int AvailableImageHeight() const;
+  float Dpi() const;
+  RECT WorkAreaUnderCursor() const;
+  void BringToForeground();
+
+  // Actions
+  bool Copy();
+  void SaveAs();
+  void Forward();
+  void AddFace();
+  void OnAddFaceAnswer(int index, std::unique_ptr<ByteBuffer> answer);
+  void FullSize();
+  void OpenImagePage(const PictureRecord& record);
+
+  std::uint64_t m_seq;
+  bool m_published = false;
+  PictureList m_list;
+  WindowHints m_hints;
+  PictureKind m_shownKind = PictureKind::kPreview;  // which bytes the control shows
+
+  skinkit::CMyImageControl* m_image = nullptr;
+  skinkit::Control* m_title = nullptr;
+  skinkit::Button* m_titlePause = nullptr;
+  skinkit::Button* m_titleMax = nullptr;
+  skinkit::Control* m_overlay = nullptr;
+  skinkit::Button* m_prev = nullptr;
+  skinkit::Button* m_next = nullptr;
+  skinkit::Control* m_tool = nullptr;
+  skinkit::CheckBox* m_preview = nullptr;
+  skinkit::Button* m_play = nullptr;
+  skinkit::Button* m_rotateLeft = nullptr;
+  skinkit::Button* m_rotateRight = nullptr;
+  skinkit::Button* m_enlarge = nullptr;
+  skinkit::Button* m_makeSmall = nullptr;
+  skinkit::Button* m_download = nullptr;
+  skinkit::Button* m_send = nullptr;
+  skinkit::Button* m_origin = nullptr;
+  skinkit::Control* m_strip = nullptr;
+  skinkit::Button* m_bottomPrev = nullptr;
+  skinkit::Button* m_bottomNext = nullptr;
+  skinkit::Container* m_pics = nullptr;
+  skinkit::Control* m_tip = nullptr;
+  skinkit::Control* m_tipImage = nullptr;
+  skinkit::Label* m_tipText = nullptr;
+
+  bool m_slideshow = false;
+  unsigned m_idleCount = 0;
+  POINT m_lastCursor{-1, -1};
+  bool m_stripWasShown = false;
+  bool m_stripBuilt = false;
+  bool m_pictureArrived = false;
+  bool m_firstSizeDone = false;
+};
+
+}  // namespace pictoscope::win

@@ -1,0 +1,46 @@
+#pragma once
+// CPrevViewItem: one thumbnail of the strip. Shows its picture cropped to the
+// item's shape, a border while selected, and dims itself unless selected or
+// under the mouse.
+#include <windows.h>
+
+#include <string>
+
+#include "skinkit/win/skinkit.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+namespace skinkit {
+
+class CPrevViewItem : public AnimatedPicture {
+ public:
+  CPrevViewItem();
+  ~CPrevViewItem() override;
+  std::wstring GetClass() const override { return L"PrevViewItem"; }
+  void* GetInterface(const std::wstring& name) override;
+
+  // Picture bytes, or a picture file; a failed load shows "error404.png".
+  void LoadFromMemory(const void* data, size_t size);
+  void LoadFile(const std::wstring& path);
+  void ShowError();
+
+  bool IsSelected() const { return m_selected; }
+  void SetSelected(bool selected);
+  bool IsHot() const { return m_hot; }
+
+  void DoEvent(TEventUI& event) override;
+  void PaintBkImage(HDC hdc) override;
+  void PaintBorder(HDC hdc) override;
+
+ private:
+  void AfterLoad(const void* data, size_t size);
+  void DropCache();
+  bool m_selected = false;
+  bool m_hot = false;
+  Gdiplus::Bitmap* m_cache = nullptr;  // still pictures: the crop at item size
+  int m_cacheW = 0, m_cacheH = 0;
+};
+
+}  // namespace skinkit
