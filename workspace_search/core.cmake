@@ -15,3 +15,4 @@ add_library(findwell_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/url_encode.cpp)
 target_include_directories(findwell_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(findwell_core PUBLIC zq::jsoncpp)
+

@@ -144,10 +144,26 @@ CivilTime CivilFromUnix(int64_t t, int64_t offset_seconds) {
   // Offsets beyond a day are not time zones; keep the arithmetic in range.
   if (offset_seconds > 86400) offset_seconds = 86400;
   if (offset_seconds < -86400) offset_seconds = -86400;
-  int64_t days = FloorDiv(t, 86400);
-  int64_t rem = t - days * 86400 + offset_seconds;  // -86400 .. 172799
-  days += FloorDiv(rem, 86400);
-  rem -= FloorDiv(rem, 86400) * 86400;
+  // Day and second of day without forming days * 86400, which overflows at
+  // the ends of the int64 range.
+  int64_t days = t / 86400;
+  int64_t rem = t % 86400;
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  }
+  rem += offset_seconds;  // -86400 .. 172799
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  } else if (rem >= 86400) {
+    rem -= 86400;
+    ++days;
+  }
+  if (rem >= 86400) {
+    rem -= 86400;
+    ++days;
+  }
   CivilTime c;
   CivilFromDays(days, c.year, c.month, c.day);
   c.hour = static_cast<int>(rem / 3600);
