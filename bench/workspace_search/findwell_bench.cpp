@@ -151,23 +151,22 @@ size_t ParseOnly(const std::string& body) {
 
 volatile size_t g_sink;
 
-// Median over rounds of the time per call, each round running calls for at
-// least min_ms.
-double MedianMicros(const std::function<size_t()>& f, int rounds, double min_ms) {
-  std::vector<double> per_call;
-  for (int r = 0; r < rounds; ++r) {
-    int calls = 0;
-    const auto start = Clock_::now();
-    double elapsed_ms = 0;
-    do {
-      g_sink = g_sink + f();
-      ++calls;
-      elapsed_ms = std::chrono::duration<double, std::milli>(Clock_::now() - start).count();
-    } while (elapsed_ms < min_ms);
-    per_call.push_back(elapsed_ms * 1000.0 / calls);
-  }
-  std::sort(per_call.begin(), per_call.end());
-  return per_call[per_call.size() / 2];
+// Time per call of f, running it for at least min_ms.
+double MicrosPerCall(const std::function<size_t()>& f, double min_ms) {
+  int calls = 0;
+  const auto start = Clock_::now();
+  double elapsed_ms = 0;
+  do {
+    g_sink = g_sink + f();
+    ++calls;
+    elapsed_ms = std::chrono::duration<double, std::milli>(Clock_::now() - start).count();
+  } while (elapsed_ms < min_ms);
+  return elapsed_ms * 1000.0 / calls;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -185,26 +184,33 @@ int main(int argc, char** argv) {
   const Category categories[] = {{0, "contacts", ContactBody}, {1, "tasks", TaskBody},
                                  {2, "calendar", CalendarBody}, {4, "news", NewsBody},
                                  {5, "files", FileBody}};
-  std::printf("%-9s %5s %9s %12s %12s %8s\n", "category", "rows", "body KiB", "parse us", "handle us",
-              "ratio");
+  std::printf("medians over %d rounds; each round times the parse and the handling of both sizes\n"
+              "back to back, and the goals are judged on the median of the per-round ratios\n",
+              rounds);
+  std::printf("%-9s %5s %9s %10s %10s %14s\n", "category", "rows", "body KiB", "parse us", "handle us",
+              "handle/parse");
   bool all_met = true;
   for (const Category& c : categories) {
-    double handle[2] = {0, 0};
-    double parse[2] = {0, 0};
-    const int sizes[2] = {20, 200};
-    for (int k = 0; k < 2; ++k) {
-      const std::string body = c.body(sizes[k]);
-      parse[k] = MedianMicros([&] { return ParseOnly(body); }, rounds, min_ms);
-      handle[k] = MedianMicros([&] { return HandleAnswer(c.index, body, keyword, clock); }, rounds, min_ms);
-      std::printf("%-9s %5d %9.1f %12.1f %12.1f %8.2f\n", c.name, sizes[k], body.size() / 1024.0, parse[k],
-                  handle[k], handle[k] / parse[k]);
+    const std::string body20 = c.body(20), body200 = c.body(200);
+    std::vector<double> parse20, handle20, parse200, handle200, ratio20, ratio200, scale;
+    for (int r = 0; r < rounds; ++r) {
+      parse20.push_back(MicrosPerCall([&] { return ParseOnly(body20); }, min_ms));
+      handle20.push_back(MicrosPerCall([&] { return HandleAnswer(c.index, body20, keyword, clock); }, min_ms));
+      parse200.push_back(MicrosPerCall([&] { return ParseOnly(body200); }, min_ms));
+      handle200.push_back(MicrosPerCall([&] { return HandleAnswer(c.index, body200, keyword, clock); }, min_ms));
+      ratio20.push_back(handle20.back() / parse20.back());
+      ratio200.push_back(handle200.back() / parse200.back());
+      scale.push_back(handle200.back() / handle20.back());
     }
-    const double r20 = handle[0] / parse[0];
-    const double scale = handle[1] / handle[0];
-    const bool met20 = r20 <= 10.0, met200 = scale <= 12.0;
+    std::printf("%-9s %5d %9.1f %10.1f %10.1f %14.2f\n", c.name, 20, body20.size() / 1024.0, Median(parse20),
+                Median(handle20), Median(ratio20));
+    std::printf("%-9s %5d %9.1f %10.1f %10.1f %14.2f\n", c.name, 200, body200.size() / 1024.0,
+                Median(parse200), Median(handle200), Median(ratio200));
+    const double r20 = Median(ratio20), s200 = Median(scale);
+    const bool met20 = r20 <= 10.0, met200 = s200 <= 12.0;
     all_met = all_met && met20 && met200;
     std::printf("%-9s goal 20 rows <= 10x parse: %.2f %s; 200 rows <= 12x 20 rows: %.2f %s\n", c.name, r20,
-                met20 ? "met" : "MISSED", scale, met200 ? "met" : "MISSED");
+                met20 ? "met" : "MISSED", s200, met200 ? "met" : "MISSED");
   }
   std::printf("all goals %s\n", all_met ? "met" : "NOT met");
   return 0;
