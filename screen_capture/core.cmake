@@ -14,3 +14,15 @@ add_library(capture_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/toolbar_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/capture_state.cpp)
 target_include_directories(capture_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+# Table tests of the core, natively and (cheaply) as a Windows program too.
+zq_add_test(capture_core_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/tracker_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/line_tracker_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/elements_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/mosaic_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/layout_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/model_test.cpp
+  LIBS capture_core
+  TIMEOUT 120)
