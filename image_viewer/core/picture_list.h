@@ -153,6 +153,8 @@ class PictureList {
   ArrivalPlan Arrive(int index, std::string_view url, std::unique_ptr<ByteBuffer> bytes);
 
  private:
+  void EndPendingFullSize(ArrivalPlan& plan);
+
   std::vector<PictureRecord> m_records;
   std::vector<std::wstring> m_folderFiles;
   std::vector<std::wstring> m_tempFiles;
