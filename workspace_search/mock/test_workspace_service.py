@@ -399,6 +399,7 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(first["headers"]["Host"], "127.0.0.1:%d" % self.port)
         self.assertIsInstance(first["time"], float)
         self.assertIsNone(first["behaviour"])
+        self.assertLess(first["seq"], entries[1]["seq"])
         self.assertEqual(entries[1]["cookie"], "")
         self.assertEqual([e["path"] for e in self.log("/face/")], ["/face/10086/100002_s.jpg"])
         self.post("/__reset")

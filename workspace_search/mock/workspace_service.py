@@ -260,6 +260,7 @@ class State:
     def __init__(self, samples_dir):
         self.lock = threading.Lock()
         self.log = []
+        self.sequence = 0
         self.behaviours = []
         self.samples_dir = samples_dir
         self.started = int(time.time())
@@ -269,6 +270,8 @@ class State:
 
     def record(self, entry):
         with self.lock:
+            self.sequence += 1
+            entry["seq"] = self.sequence
             self.log.append(entry)
             if len(self.log) > LOG_LIMIT:
                 del self.log[:len(self.log) - LOG_LIMIT]
@@ -584,13 +587,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_request(self, path, raw_path, raw_query, params):
         state = self.server.state
         cookie = self.headers.get("Cookie") or ""
-        behaviour = state.take_behaviour(path)
+        sent_path = raw_path.decode("utf-8", "replace")
+        behaviour = state.take_behaviour(sent_path)
         headers = {}
         for name, value in self.headers.items():
             headers[name] = headers[name] + ", " + value if name in headers else value
         state.record({
             "method": self.command,
-            "path": raw_path.decode("utf-8", "replace"),
+            "path": sent_path,
             "query": raw_query.decode("utf-8", "replace"),
             "params": params,
             "cookie": cookie,
@@ -692,6 +696,11 @@ def serve(port, state_dir, samples_dir, owner_pid=None):
         f.write(str(os.getpid()))
     os.replace(temp, ready_file(state_dir))
     print("mock workspace service listening on http://127.0.0.1:%d" % port, flush=True)
+    if not owner_pid:
+        address = "http://127.0.0.1:%d" % port
+        print("point Findwell at it with:\n  " + " ".join(
+            "%s=%s" % (name, address) for name in
+            ("ZENQO_WORKSPACE_API", "ZENQO_NOTES_API", "ZENQO_MESSAGING_API", "ZENQO_AVATAR_HOST")), flush=True)
     server.serve_forever(poll_interval=0.2)
     server.server_close()
 
