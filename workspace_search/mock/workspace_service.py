@@ -303,11 +303,14 @@ class State:
         return None
 
     def picture(self, key, maker):
-        """Pictures are made once, on first use, and kept."""
+        """Pictures are made once, on first use, and kept. Each has a lock of
+        its own, so drawing the large sample holds up no avatar."""
         with self.picture_lock:
-            if key not in self.pictures:
-                self.pictures[key] = maker()
-            return self.pictures[key]
+            entry = self.pictures.setdefault(key, {"lock": threading.Lock(), "bytes": None})
+        with entry["lock"]:
+            if entry["bytes"] is None:
+                entry["bytes"] = maker()
+            return entry["bytes"]
 
 
 # ---- request helpers --------------------------------------------------------
@@ -687,6 +690,10 @@ def serve(port, state_dir, samples_dir, owner_pid=None):
     server.service = Service(server.state)
     if not HAVE_PIL:
         print("PIL missing: pictures are plain fallbacks", file=sys.stderr, flush=True)
+    # The built-in samples are made in the background right away, so the first
+    # viewer that asks does not wait for the large picture to be drawn.
+    threading.Thread(target=lambda: [server.state.picture(("sample", n), maker) for n, _, maker in BUILTIN_SAMPLES],
+                     daemon=True).start()
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
     if owner_pid:
         threading.Thread(target=watch_owner, args=(server, owner_pid), daemon=True).start()
