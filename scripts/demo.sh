@@ -1,14 +1,100 @@
 #!/usr/bin/env bash
-# The main job under wine: the repair tool against a sandbox installation.
-# ./run demo builds win64 and prepares DISPLAY and WINEPREFIX before this runs.
+# The main job: every component driven as the browser drives it.
+#   scripts/demo.sh           build win64, then run the scripted tour under wine
+#                             and Xvfb and print where its page is
+#   scripts/demo.sh --live    the launcher window on this display (needs DISPLAY)
+# ./run demo calls this after setup. Settings (environment):
+#   BUILD_DIR         build folder of the win64 preset (build/win64)
+#   DEMO_DISPLAY      X display number for the private Xvfb (first free from 91)
+#   DEMO_MOCK_PORT    port of the mock workspace service (18650)
+#   DEMO_SKIP_BUILD=1 use what BUILD_DIR holds
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/repair_tool/demo/sandbox.sh" "$ROOT/build/win64/bin" "${DEMO_SECONDS:-6}"
-cat <<'TXT'
+cd "$ROOT"
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build/win64}")
+MOCK_PORT=${DEMO_MOCK_PORT:-18650}
+live=0
+[ "${1:-}" = "--live" ] && live=1
 
-What it showed: ZenqoFixBrowser started under wine64 against a sandbox
-installation ("C:\Zenqo Sandbox\Zenqo Browser" inside the demo's wine prefix,
-with a profile and a filled cache folder), opened its skinned window with the
-eleven repair items (items 1-6 ticked), and was closed again. The screenshot
-is in build/win64/artifacts/repair_tool_demo.png.
-TXT
+step_no=0
+step() { step_no=$((step_no + 1)); printf 'demo: [%d] %s\n' "$step_no" "$*"; }
+fail() { printf 'demo: FAILED: %s\n' "$*" >&2; exit 1; }
+
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEPREFIX=$BUILD_DIR/wineprefix-demo
+mock=$ROOT/workspace_search/mock/workspace_service.py
+mock_state=$BUILD_DIR/demo-mock
+xvfb_pid=
+mock_started=0
+
+cleanup() {
+  [ "$mock_started" = 1 ] && python3 "$mock" stop --state-dir "$mock_state" >/dev/null 2>&1 || true
+  "$server" -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ "${DEMO_SKIP_BUILD:-0}" != 1 ]; then
+  step "build win64 into ${BUILD_DIR#$ROOT/}"
+  cmake --preset win64 -B "$BUILD_DIR" >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" >"$BUILD_DIR/demo-build.log" 2>&1 ||
+    { tail -n 30 "$BUILD_DIR/demo-build.log"; fail "build (log: $BUILD_DIR/demo-build.log)"; }
+fi
+host=$BUILD_DIR/bin/zenqo_host.exe
+[ -f "$host" ] || fail "no $host"
+
+if [ $live = 0 ]; then
+  n=${DEMO_DISPLAY:-}
+  if [ -z "$n" ]; then
+    for n in $(seq 91 130); do [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break; done
+  fi
+  step "Xvfb on display :$n"
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+else
+  [ -n "${DISPLAY:-}" ] || fail "--live needs a display (DISPLAY is not set)"
+fi
+
+step "fresh wine prefix (${WINEPREFIX#$ROOT/}, about 20 s)"
+"$ROOT/scripts/wine-prefix.sh" "$WINEPREFIX"
+"$server" -p
+"$wine" wineboot </dev/null >/dev/null 2>&1 || true
+
+if [ -f "$mock" ]; then
+  step "mock workspace service on 127.0.0.1:$MOCK_PORT"
+  rm -rf "$mock_state"
+  mkdir -p "$mock_state"
+  python3 "$mock" start --port "$MOCK_PORT" --state-dir "$mock_state" >/dev/null ||
+    fail "the mock workspace service did not start"
+  mock_started=1
+else
+  step "no mock workspace service in this checkout: the viewer and search steps get no answers"
+fi
+export ZENQO_WORKSPACE_SERVICE="http://127.0.0.1:$MOCK_PORT"
+
+win_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+if [ $live = 1 ]; then
+  step "launcher on $DISPLAY (close its window to end; the callback log is printed here too)"
+  "$wine" "$host" </dev/null || true
+  exit 0
+fi
+
+tour_dir=$BUILD_DIR/artifacts/tour
+mkdir -p "$tour_dir"
+step "tour: zenqo_host --tour --sandbox (callback lines in ${tour_dir#$ROOT/}/events.jsonl)"
+rc=0
+timeout 900 "$wine" "$host" --tour --sandbox --artifacts "$(win_path "$tour_dir")" \
+  </dev/null >"$tour_dir/events.jsonl" 2> >(grep --line-buffered '^tour:' | sed -u 's/^/  /') || rc=$?
+sleep 0.5
+step "stop the mock service, wine and Xvfb"
+cleanup
+trap - EXIT
+echo
+echo "demo: tour page: $tour_dir/index.html"
+[ $rc = 0 ] || fail "the tour exited with $rc (see the page)"
+echo "demo: done"
