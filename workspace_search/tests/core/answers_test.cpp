@@ -2,7 +2,9 @@
 // answers, the group-chat search and the contact listing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/account_context.h"
@@ -230,6 +232,30 @@ TEST(AccountContext, LoginInfoSetsGroupsAndTheLastCurrentGroup) {
   EXPECT_EQ(ctx.GroupAvatarUrl(20), "");
   EXPECT_EQ(ctx.CurrentGroupId(), 20);  // ids and cookie stay until the next Seed
   EXPECT_EQ(ctx.Cookie(), "sid=abc");
+}
+
+TEST(AccountContext, ClearFromAnotherThreadWhileTheDialogReads) {
+  // close_search_dlg empties the tables on the host's thread while the dialog
+  // thread may be answering a contact search.
+  CAccountContext ctx;
+  ctx.Seed(1, 2, "c");
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    while (!done.load()) ctx.Clear();
+  });
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(ctx.ApplyRoundTables(kRoundTables));
+    ASSERT_TRUE(ctx.ApplyLoginInfo(R"({"data":{"groups":[{"gid":10,"is_current":1}]}})"));
+    for (const auto& [tid, chat] : ctx.FindGroupChats("t")) {
+      EXPECT_EQ(tid, chat.tid);
+      EXPECT_TRUE(tid == "T1" || tid == "T2");
+    }
+    const std::string avatar = ctx.GroupAvatarUrl(10);
+    EXPECT_TRUE(avatar.empty());
+  }
+  done = true;
+  host.join();
+  EXPECT_EQ(ctx.CurrentGroupId(), 10);
 }
 
 TEST(ContactListing, HeadersOnlyAboveWhatIsThere) {
