@@ -3,13 +3,6 @@
 #include "core/json_read.h"
 
 namespace findwell {
-namespace {
-
-const Json::Value& DataArray(const Json::Value& root, const char* key) {
-  return Member(Member(root, "data"), key);
-}
-
-}  // namespace
 
 std::string LowerAscii(std::string s) {
   for (char& c : s)
@@ -19,32 +12,20 @@ std::string LowerAscii(std::string s) {
 
 LoginInfoAnswer ParseLoginInfo(const std::string& body) {
   LoginInfoAnswer answer;
-  Json::Value root;
-  if (!ParseJson(body, root)) return answer;
-  answer.parsed = true;
-  const Json::Value& groups = DataArray(root, "groups");
-  if (!groups.isArray()) return answer;
-  for (Json::ArrayIndex i = 0; i < groups.size(); ++i) {
-    const Json::Value& e = groups[i];
+  answer.parsed = ReadDataList(body, "groups", [&answer](const Json::Value& e) {
     GroupInfo g;
     g.group_id = ReadInt64(Member(e, "gid"));
     g.avatar_url = SmallPictureUrl(ReadText(Member(e, "avatar")));
     g.gp_name = ReadText(Member(e, "gp_name"));
     g.is_current = ReadInt64(Member(e, "is_current")) == 1;
     answer.groups.push_back(std::move(g));
-  }
+  });
   return answer;
 }
 
 RoundTablesAnswer ParseRoundTables(const std::string& body) {
   RoundTablesAnswer answer;
-  Json::Value root;
-  if (!ParseJson(body, root)) return answer;
-  answer.parsed = true;
-  const Json::Value& list = DataArray(root, "list");
-  if (!list.isArray()) return answer;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-    const Json::Value& e = list[i];
+  answer.parsed = ReadDataList(body, "list", [&answer](const Json::Value& e) {
     GroupChatInfo c;
     c.group_id = ReadInt64(Member(e, "gid"));
     c.cross_company = ReadInt64(Member(e, "cross_company")) == 1;
@@ -53,7 +34,7 @@ RoundTablesAnswer ParseRoundTables(const std::string& body) {
     c.name = ReadText(Member(e, "name"));
     c.name_py = ReadText(Member(e, "name_py"));
     answer.chats.push_back(std::move(c));
-  }
+  });
   return answer;
 }
 

@@ -120,6 +120,18 @@ const Json::Value& Member(const Json::Value& object, const char* key) {
   return found ? *found : Json::Value::nullSingleton();
 }
 
+bool ReadDataList(std::string_view body, const char* key,
+                  const std::function<void(const Json::Value&)>& each, int64_t* count) {
+  Json::Value root;
+  if (!ParseJson(body, root)) return false;
+  const Json::Value& data = Member(root, "data");
+  if (count) *count = ReadInt64(Member(data, "count"));
+  const Json::Value& list = Member(data, key);
+  if (!list.isArray()) return true;
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) each(list[i]);
+  return true;
+}
+
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
   if (from.empty()) return text;
   size_t pos = 0;

@@ -2,6 +2,7 @@
 // Lenient readers for the workspace service's JSON answers. None of them
 // throws: a value of an unexpected type reads as 0 or as the empty string.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,14 @@ std::string ReadText(const Json::Value& v);
 // Parses body as one JSON document (jsoncpp's default features). Returns false,
 // leaving out null, when it does not parse or nests too deep; never throws.
 [[nodiscard]] bool ParseJson(std::string_view body, Json::Value& out);
+
+// The shape every answer shares: {"data": {"count": n, "<key>": [...]}}.
+// Parses body and calls each(element) for every element of data.<key> when it
+// is an array; stores ReadInt64(data.count) in *count when count is given.
+// Returns whether the body parsed.
+[[nodiscard]] bool ReadDataList(std::string_view body, const char* key,
+                                const std::function<void(const Json::Value&)>& each,
+                                int64_t* count = nullptr);
 
 // The member `key` of an object; null for a missing key or a non-object value.
 const Json::Value& Member(const Json::Value& object, const char* key);

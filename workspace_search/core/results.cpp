@@ -13,19 +13,12 @@ int ClampCount(int64_t v) {
   return static_cast<int>(v);
 }
 
-// The common shape of every category answer: {"data": {"count": n, "list": [...]}}.
 template <class Row, class Make>
 AnswerPage<Row> ReadPage(const std::string& body, bool read_count, Make make) {
   AnswerPage<Row> page;
-  Json::Value root;
-  if (!ParseJson(body, root)) return page;
-  page.parsed = true;
-  const Json::Value& data = Member(root, "data");
-  if (read_count) page.total = ClampCount(ReadInt64(Member(data, "count")));
-  const Json::Value& list = Member(data, "list");
-  if (!list.isArray()) return page;
-  page.rows.reserve(list.size());
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) page.rows.push_back(make(list[i]));
+  int64_t count = 0;
+  page.parsed = ReadDataList(body, "list", [&](const Json::Value& e) { page.rows.push_back(make(e)); }, &count);
+  if (read_count) page.total = ClampCount(count);
   return page;
 }
 
