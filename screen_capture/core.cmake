@@ -26,3 +26,7 @@ zq_add_test(capture_core_test
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/model_test.cpp
   LIBS capture_core
   TIMEOUT 120)
+
+# libFuzzer programs (preset native-fuzz; `./run fuzz`).
+zq_add_fuzzer(capture_tracker SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fuzz/capture_tracker_fuzz.cpp LIBS capture_core)
+zq_add_fuzzer(capture_mosaic SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fuzz/capture_mosaic_fuzz.cpp LIBS capture_core)
