@@ -37,9 +37,10 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "${DEMO_SKIP_BUILD:-0}" != 1 ]; then
-  step "build win64 into ${BUILD_DIR#$ROOT/}"
+  # zenqo_host depends on every deliverable and the browser stand-in it uses.
+  step "build win64 (zenqo_host and the deliverables) into ${BUILD_DIR#$ROOT/}"
   cmake --preset win64 -B "$BUILD_DIR" >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)" >"$BUILD_DIR/demo-build.log" 2>&1 ||
+  cmake --build "$BUILD_DIR" --target zenqo_host -j "$(nproc)" >"$BUILD_DIR/demo-build.log" 2>&1 ||
     { tail -n 30 "$BUILD_DIR/demo-build.log"; fail "build (log: $BUILD_DIR/demo-build.log)"; }
 fi
 host=$BUILD_DIR/bin/zenqo_host.exe
@@ -87,9 +88,15 @@ fi
 tour_dir=$BUILD_DIR/artifacts/tour
 mkdir -p "$tour_dir"
 step "tour: zenqo_host --tour --sandbox (callback lines in ${tour_dir#$ROOT/}/events.jsonl)"
-rc=0
+# The tour's progress lines (stderr) are shown as they come; the JSON lines
+# (stdout) go to events.jsonl.
+: >"$tour_dir/tour.log"
 timeout 900 "$wine" "$host" --tour --sandbox --artifacts "$(win_path "$tour_dir")" \
-  </dev/null >"$tour_dir/events.jsonl" 2> >(grep --line-buffered '^tour:' | sed -u 's/^/  /') || rc=$?
+  </dev/null >"$tour_dir/events.jsonl" 2>"$tour_dir/tour.log" &
+tour_pid=$!
+tail -n +1 -f --pid=$tour_pid "$tour_dir/tour.log" | grep --line-buffered '^tour:' | sed -u 's/^/  /'
+rc=0
+wait $tour_pid || rc=$?
 sleep 0.5
 step "stop the mock service, wine and Xvfb"
 cleanup

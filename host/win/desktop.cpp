@@ -58,7 +58,15 @@ void DoubleClick(POINT p) {
   Click(p);
 }
 
-void RightClick(POINT p) { Button(p, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
+// The button is held a moment: windows that ask whether it is down while
+// they decide (hit tests, context menus) see it down.
+void RightClick(POINT p) {
+  INPUT down[2] = {MouseAt(p, MOUSEEVENTF_MOVE), MouseAt(p, MOUSEEVENTF_RIGHTDOWN)};
+  Send(down, 2);
+  PumpFor(150);
+  INPUT up = MouseAt(p, MOUSEEVENTF_RIGHTUP);
+  Send(&up, 1);
+}
 
 void Drag(POINT from, POINT to) {
   INPUT start[2] = {MouseAt(from, MOUSEEVENTF_MOVE), MouseAt(from, MOUSEEVENTF_LEFTDOWN)};

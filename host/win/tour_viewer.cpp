@@ -41,10 +41,21 @@ int ToolX(HWND w, int slot) {
 }
 enum Tool { kPreview = 0, kRotateLeft = 2, kRotateRight, kEnlarge, kMakeSmall, kDownload, kSend };
 
+// The bars show while the pointer moves over the window and hide again when
+// it rests: move towards the button in small steps, wait until the bar is
+// painted, then click.
 void ClickTool(HWND w, int slot) {
   const POINT p = At(w, ToolX(w, slot), 25);
-  MoveTo({p.x, p.y - 60});  // the bars show while the pointer is over the window
-  PumpFor(300);
+  RECT rc;
+  GetWindowRect(w, &rc);
+  const RECT bar{rc.left, rc.bottom - 50, rc.right, rc.bottom};
+  const auto hidden = AreaHash(bar);
+  for (int i = 6; i >= 0; --i) {
+    MoveTo({p.x + 3 * i, p.y - 10 * i});
+    PumpFor(40);
+  }
+  PumpUntil([&] { return AreaHash(bar) != hidden; }, 1500);
+  PumpFor(150);
   Click(p);
   PumpFor(300);
 }
@@ -206,7 +217,7 @@ TourGroup PictoscopeSteps() {
 
   g.steps.push_back(
       {"Pictoscope: add face",
-       "A right click on the picture opens its menu; \"添加到表情\" asks the host to store it (AddFaceFun); the "
+       "Zoomed in, a right click on the picture opens its menu; \"添加到表情\" asks the host to store it (AddFaceFun); the "
        "host answers success and the viewer tells it to refresh its faces (NotifyUpdateCustomFaceFun).",
        [](Tour& t) {
          HWND w = Viewer();
@@ -215,6 +226,10 @@ TourGroup PictoscopeSteps() {
          RECT rc;
          GetWindowRect(w, &rc);
          const POINT at{(rc.left + rc.right) / 2 - 40, (rc.top + rc.bottom) / 2 - 40};
+         // Zoomed beyond the window the picture takes the mouse itself (a
+         // fitting picture drags the window), and the right click reaches it.
+         for (int i = 0; i < 3; ++i) Wheel(at, 1);
+         PumpFor(300);
          RightClick(at);
          PumpFor(600);
          // The menu opens with its corner at the pointer: 16 px inset, 36 px rows,
