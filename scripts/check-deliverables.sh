@@ -13,7 +13,7 @@ declare -A EXPORTS=(
   [pickwell.dll]="pickwell select_dialog_with_upload_to"
   [Findwell.dll]="close_search_dlg set_itemclick_callback show_search_dlg"
   [Pictoscope.dll]="GetHandleVerifier HideMainDlg IsMainDlgShow SetNotifyUpdateCustomFaceFun ShowMainDlg closePictoscope onAddFace onGetPicData onSendImageCallback openPictoscope setAddFaceFun setGetPicDataFun setSendImageFun"
-  [ZenqoCapture.dll]="CAPTURE_EXPORTS_TBD"
+  [ZenqoCapture.dll]="InitScreenCapture SetCaptureAutoSave SetCaptureAutoSavePath StartScreenCapture _ZN21CScreenCaptureWrapperC1Ev _ZN21CScreenCaptureWrapperC2Ev _ZN21CScreenCaptureWrapperaSEOS_ _ZN21CScreenCaptureWrapperaSERKS_ fnScreenCaptureWrapper nScreenCaptureWrapper"
   [ZenqoFixBrowser.exe]=""
 )
 SYSTEM_DLLS='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|ws2_32|crypt32|bcrypt|secur32|iphlpapi|wldap32|uxtheme|dwmapi|msimg32|winmm|version|imm32|msvcrt|normaliz|rpcrt4)\.dll$'

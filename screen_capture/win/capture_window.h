@@ -1,0 +1,115 @@
+#pragma once
+// The capture window: full-screen overlay over the frozen screen, its
+// thread, message loop and window procedure, the selection, the hovered
+// window, the magnifier, the drawing tools and finishing.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/capture_state.h"
+#include "core/elements.h"
+#include "core/hover_tree.h"
+#include "core/mosaic.h"
+#include "core/toolbar_model.h"
+#include "win/tracker_win.h"
+
+namespace zc {
+
+class CEditBarDlg;
+class CResizeEdit;
+
+// Clears the hovered rectangle and rebuilds the window tree (at each grab).
+void ResetHover();
+
+class CaptureWindow {
+ public:
+  static CaptureWindow* Instance();  // null while no capture window exists
+
+  // Creates the window and the toolbar and runs the loop (capture thread).
+  static unsigned RunThread();
+
+  HWND hwnd() const { return hwnd_; }
+  CEditBarDlg* bar() const { return bar_; }
+  int scale() const;
+  core::Rect SelectionRect() const;
+  bool HasSelection() const { return status_.hasSelection; }
+  const core::ToolSettings* CurrentTool() const;
+  bool ToolSelected() const { return CurrentTool() != nullptr; }
+  core::ElementList& elements() { return elements_; }
+  // Destroys every element and the drawing in progress (toolbar reset).
+  void ClearElements();
+  // Places and shows the toolbar by the selection.
+  void PlaceToolbar(bool show);
+  int mosaicCell() const;
+
+ private:
+  friend LRESULT CALLBACK CaptureWndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void RunLoop();
+  bool PreTranslate(const MSG& msg);
+  void OnStartMessage();
+  void OnMouseMove(POINT p, WPARAM keys);
+  void OnLButtonDown(POINT p);
+  void OnLButtonUp(POINT p);
+  void OnArrowKey(HWND target, int vk);
+  bool PickElement(POINT p);
+  bool OnSetCursor(UINT hitArea);
+  void StepBack();
+  void Finish(const std::string& path);
+  void Paint();
+  void DrawMagnifier(HDC dc);
+  void DrawShapes(HDC dc, bool preview);
+  void EnsureBackBuffer();
+  void EnsureBrightPixels();
+  void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+  void EndCapture();
+  void RaiseOwned();
+
+  HWND hwnd_ = nullptr;
+  CEditBarDlg* bar_ = nullptr;
+  std::unique_ptr<CResizeEdit> textBox_;
+  SelectionTracker selection_;
+  core::CaptureStatus status_;
+  bool armed_ = false;
+  POINT mouseDown_{-1, -1};
+  POINT pointer_{0, 0};
+  core::ElementList elements_;
+  // The shape being drawn.
+  bool drawing_ = false;
+  core::Point drawStart_, drawCurrent_;
+  std::vector<core::Point> brushPoints_;
+  std::unique_ptr<core::MosaicRegion> mosaicPending_;
+  core::Point mosaicLast_;
+  bool textPending_ = false;
+  // Off-screen frame: a top-down 32-bit DIB of the virtual screen's size.
+  HDC backDC_ = nullptr;
+  HBITMAP backBmp_ = nullptr;
+  HGDIOBJ backOld_ = nullptr;
+  uint8_t* backBits_ = nullptr;
+  int backW_ = 0, backH_ = 0;
+  // Pixels of the bright copy, for the mosaic's samples.
+  std::vector<uint8_t> brightPixels_;
+  bool brightPixelsValid_ = false;
+  friend class CResizeEdit;
+  friend class CEditBarDlg;
+ public:
+  ~CaptureWindow();
+  void InvalidateBright() { brightPixelsValid_ = false; }
+  // Commits an open text box into a text element (only while a tool is selected).
+  void CommitTextBox();
+};
+
+// Draws one element with GDI+ onto `dc` (a DC over a 32-bit top-down DIB
+// whose pixels are `bits`); mosaics sample `source` with cells of `cell`.
+void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target,
+                 const core::ConstPixelView& source, int cell, const core::Rect& clip);
+// The element's tracker when it is selected.
+void DrawElementTracker(HDC dc, const core::Element& e);
+// Drags a picked element; returns whether something changed.
+bool TrackElement(core::Element& e, HWND wnd, POINT p, bool allowInvert);
+// WM_SETCURSOR of a selected element's tracker.
+bool ElementSetCursor(const core::Element& e, HWND wnd, UINT hitArea);
+
+}  // namespace zc

@@ -1,0 +1,252 @@
+// Drawing, dragging and cursors of the annotation elements.
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cmath>
+#include <vector>
+
+#include "win/capture_globals.h"
+#include "win/capture_helpers.h"
+#include "win/capture_window.h"
+
+namespace zc {
+
+namespace {
+
+Gdiplus::Color ColorOf(std::uint32_t argb) { return Gdiplus::Color(static_cast<Gdiplus::ARGB>(argb)); }
+
+void Prepare(Gdiplus::Graphics& g) {
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+}
+
+// The shaft up to the head's base and the head as a filled triangle (4 pen
+// widths long and wide), the shape of a filled adjustable arrow cap; drawn
+// as a polygon since not every GDI+ draws custom caps.
+void DrawArrowLine(Gdiplus::Graphics& g, core::Point a, core::Point b, int width, std::uint32_t argb) {
+  if (a == b) return;
+  core::ArrowHead head = core::CArrow(a, b, width, 0).Head();
+  Gdiplus::PointF base((head.left.x + head.right.x) / 2, (head.left.y + head.right.y) / 2);
+  // Into the head by one pixel, so no seam shows between shaft and head.
+  double dx = head.tip.x - base.X, dy = head.tip.y - base.Y;
+  double len = std::sqrt(dx * dx + dy * dy);
+  if (len > 1) {
+    base.X += static_cast<Gdiplus::REAL>(dx / len);
+    base.Y += static_cast<Gdiplus::REAL>(dy / len);
+  }
+  Gdiplus::Pen pen(ColorOf(argb), static_cast<Gdiplus::REAL>(width));
+  g.DrawLine(&pen, Gdiplus::PointF(static_cast<Gdiplus::REAL>(a.x), static_cast<Gdiplus::REAL>(a.y)), base);
+  Gdiplus::SolidBrush brush(ColorOf(argb));
+  Gdiplus::PointF tri[3] = {Gdiplus::PointF(static_cast<Gdiplus::REAL>(head.tip.x), static_cast<Gdiplus::REAL>(head.tip.y)),
+                            Gdiplus::PointF(static_cast<Gdiplus::REAL>(head.left.x), static_cast<Gdiplus::REAL>(head.left.y)),
+                            Gdiplus::PointF(static_cast<Gdiplus::REAL>(head.right.x), static_cast<Gdiplus::REAL>(head.right.y))};
+  g.FillPolygon(&brush, tri, 3);
+}
+
+void DrawPolyline(Gdiplus::Graphics& g, const std::vector<core::Point>& pts, int width, std::uint32_t argb,
+                  bool chunked) {
+  if (pts.size() < 2) return;
+  Gdiplus::Pen pen(ColorOf(argb), static_cast<Gdiplus::REAL>(width));
+  std::vector<Gdiplus::Point> gp;
+  gp.reserve(pts.size());
+  for (const core::Point& p : pts) gp.emplace_back(p.x, p.y);
+  if (!chunked) {
+    g.DrawLines(&pen, gp.data(), static_cast<INT>(gp.size()));
+    return;
+  }
+  for (auto [first, last] : core::PolylineChunks(gp.size())) {
+    if (last > first) g.DrawLines(&pen, gp.data() + first, static_cast<INT>(last - first + 1));
+  }
+}
+
+}  // namespace
+
+void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target, const core::ConstPixelView& source,
+                 int cell, const core::Rect& clip) {
+  switch (e.kind) {
+    case core::ElementKind::kMosaic: {
+      const auto& m = static_cast<const core::CMosaic&>(e);
+      GdiFlush();
+      if (core::ValidView(source)) core::PaintMosaic(source, target, m.region, cell, clip);
+      return;
+    }
+    default:
+      break;
+  }
+  Gdiplus::Graphics g(dc);
+  Prepare(g);
+  switch (e.kind) {
+    case core::ElementKind::kArrow: {
+      const auto& a = static_cast<const core::CArrow&>(e);
+      DrawArrowLine(g, a.start, a.end, a.penWidth, a.argb);
+      break;
+    }
+    case core::ElementKind::kRectangle: {
+      const auto& r = static_cast<const core::CRectangle&>(e);
+      Gdiplus::Pen pen(ColorOf(r.argb), static_cast<Gdiplus::REAL>(r.penWidth));
+      g.DrawRectangle(&pen, r.drawn.left, r.drawn.top, r.drawn.Width(), r.drawn.Height());
+      break;
+    }
+    case core::ElementKind::kCircle: {
+      const auto& c = static_cast<const core::CCircle&>(e);
+      Gdiplus::Pen pen(ColorOf(c.argb), static_cast<Gdiplus::REAL>(c.penWidth));
+      g.DrawEllipse(&pen, c.drawn.left, c.drawn.top, c.drawn.Width(), c.drawn.Height());
+      break;
+    }
+    case core::ElementKind::kBrush: {
+      const auto& b = static_cast<const core::CBrush&>(e);
+      DrawPolyline(g, b.points, b.penWidth, b.argb, false);
+      break;
+    }
+    case core::ElementKind::kText: {
+      const auto& t = static_cast<const core::CText&>(e);
+      Gdiplus::Font font(TextFontFamily(), static_cast<Gdiplus::REAL>(t.fontSize), Gdiplus::FontStyleRegular,
+                         Gdiplus::UnitPixel);
+      Gdiplus::SolidBrush brush(ColorOf(t.argb));
+      g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+      for (size_t i = 0; i < t.lines.size(); ++i) {
+        core::Rect box = t.LineBox(i);
+        Gdiplus::RectF rf(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(box.top),
+                          static_cast<Gdiplus::REAL>(box.Width()), static_cast<Gdiplus::REAL>(box.Height()));
+        std::wstring line(t.lines[i].begin(), t.lines[i].end());
+        while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+        g.DrawString(line.c_str(), static_cast<INT>(line.size()), &font, rf, nullptr, &brush);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DrawElementTracker(HDC dc, const core::Element& e) {
+  if (const core::RectElement* r = const_cast<core::Element&>(e).AsRectElement()) {
+    DrawTracker(dc, r->tracker());
+    return;
+  }
+  if (const core::LineElement* l = const_cast<core::Element&>(e).AsLineElement()) {
+    const core::KLineTracker& t = l->tracker();
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(t.handleColor));
+    for (int code : {0, 2}) {
+      RECT r = ToRECT(t.HandleRect(code));
+      FillRect(dc, &r, brush);
+    }
+    DeleteObject(brush);
+  }
+}
+
+namespace {
+
+// The modal drag of a line element; true unless cancelled.
+bool TrackLine(core::KLineTracker& t, HWND wnd, POINT p) {
+  int code = t.HitTest(core::Point{p.x, p.y});
+  if (code < 0) return false;
+  core::LineDragPlan plan = t.BeginDrag(code, core::Point{p.x, p.y});
+  if (!plan.ok) return false;
+  HWND holder = GetCapture();
+  if (holder && holder != wnd) return false;
+  RECT clip;
+  if (!plan.confine.IsEmpty()) {
+    POINT a = CaptureToScreen(POINT{plan.confine.left, plan.confine.top});
+    POINT b = CaptureToScreen(POINT{plan.confine.right, plan.confine.bottom});
+    clip = RECT{a.x, a.y, b.x, b.y};
+  } else {
+    GetWindowRect(wnd, &clip);
+  }
+  ClipCursor(&clip);
+  SetCapture(wnd);
+  bool cancelled = false, done = false;
+  MSG msg;
+  while (!done) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    switch (msg.message) {
+      case WM_KEYDOWN:
+        if (msg.wParam != VK_ESCAPE) break;
+        [[fallthrough]];
+      case WM_RBUTTONDOWN:
+        t.CancelDrag(plan);
+        cancelled = done = true;
+        break;
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONUP: {
+        DWORD pos = GetMessagePos();
+        POINT q = ScreenToCapture(POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))});
+        if (t.DragTo(plan, core::Point{q.x, q.y})) InvalidateRect(wnd, nullptr, FALSE);
+        done = msg.message == WM_LBUTTONUP;
+        break;
+      }
+      default:
+        break;
+    }
+    if (!done && GetCapture() != wnd) done = true;
+  }
+  if (GetCapture() == wnd) ReleaseCapture();
+  ClipCursor(nullptr);
+  return !cancelled;
+}
+
+}  // namespace
+
+bool TrackElement(core::Element& e, HWND wnd, POINT p, bool allowInvert) {
+  if (core::RectElement* r = e.AsRectElement()) return Track(r->tracker(), wnd, p, allowInvert);
+  if (core::LineElement* l = e.AsLineElement()) return TrackLine(l->tracker(), wnd, p);
+  return false;
+}
+
+bool ElementSetCursor(const core::Element& e, HWND wnd, UINT hitArea) {
+  core::Element& m = const_cast<core::Element&>(e);
+  if (core::RectElement* r = m.AsRectElement()) return TrackerSetCursor(r->tracker(), wnd, hitArea, false);
+  if (core::LineElement* l = m.AsLineElement()) {
+    if (hitArea != HTCLIENT) return false;
+    POINT p = PointerInCapture();
+    int hit = l->tracker().HitTest(core::Point{p.x, p.y});
+    if (hit == 0 || hit == 2) {
+      SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+      return true;
+    }
+    if (hit == 8) {
+      SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+      return true;
+    }
+  }
+  return false;
+}
+
+void DrawPreview(HDC dc, const core::ToolSettings& tool, int scale, core::Point start, core::Point current,
+                 const std::vector<core::Point>& brush, const core::MosaicRegion* mosaic,
+                 const core::PixelView& target, const core::ConstPixelView& source, int cell,
+                 const core::Rect& selection) {
+  int width = core::PenWidth(tool.size, scale);
+  std::uint32_t argb = core::ArgbFromColorRef(tool.color);
+  if (tool.tool == core::kToolMosaic) {
+    if (mosaic && core::ValidView(source)) core::PaintMosaic(source, target, *mosaic, cell, selection);
+    return;
+  }
+  Gdiplus::Graphics g(dc);
+  Prepare(g);
+  Gdiplus::Pen pen(ColorOf(argb), static_cast<Gdiplus::REAL>(width));
+  core::Rect r = core::RectFromPoints(start, current);
+  switch (tool.tool) {
+    case core::kToolRectangle:
+      g.DrawRectangle(&pen, r.left, r.top, r.Width(), r.Height());
+      break;
+    case core::kToolEllipse:
+      g.DrawEllipse(&pen, r.left, r.top, r.Width(), r.Height());
+      break;
+    case core::kToolArrow:
+      DrawArrowLine(g, start, current, width, argb);
+      break;
+    case core::kToolBrush:
+      DrawPolyline(g, brush, width, argb, true);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zc

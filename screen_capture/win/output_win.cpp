@@ -1,0 +1,69 @@
+#include "win/output_win.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <memory>
+#include <vector>
+
+#include "common/win/text_win.h"
+
+namespace zc {
+
+bool EncoderForPath(const std::wstring& path, CLSID* clsid) {
+  size_t dot = path.find_last_of(L'.');
+  size_t slash = path.find_last_of(L"\\/");
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return false;
+  std::wstring ext = L"*" + path.substr(dot);
+  CharUpperBuffW(ext.data(), static_cast<DWORD>(ext.size()));
+  UINT count = 0, bytes = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
+  std::vector<BYTE> buffer(bytes);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring list = codecs[i].FilenameExtension ? codecs[i].FilenameExtension : L"";
+    CharUpperBuffW(list.data(), static_cast<DWORD>(list.size()));
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t end = list.find(L';', start);
+      if (end == std::wstring::npos) end = list.size();
+      if (list.compare(start, end - start, ext) == 0) {
+        *clsid = codecs[i].Clsid;
+        return true;
+      }
+      start = end + 1;
+    }
+  }
+  return false;
+}
+
+bool SaveBitmapToFile(HBITMAP bitmap, const std::string& ansiPath) {
+  if (!bitmap || ansiPath.empty()) return false;
+  std::wstring path = zq::AnsiToWide(ansiPath);
+  CLSID clsid;
+  if (!EncoderForPath(path, &clsid)) return false;
+  std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
+  if (!image || image->GetLastStatus() != Gdiplus::Ok) return false;
+  return image->Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+}
+
+bool PutBitmapOnClipboard(HWND owner, HBITMAP bitmap) {
+  if (!bitmap) return false;
+  bool open = false;
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) open = OpenClipboard(owner) != FALSE;
+  if (!open) return false;
+  EmptyClipboard();
+  bool placed = false;
+  for (int attempt = 0; attempt < 2 && !placed; ++attempt) {
+    // The clipboard takes ownership of what it is given; keep our own bitmap.
+    HBITMAP copy = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
+    if (!copy) continue;
+    placed = SetClipboardData(CF_BITMAP, copy) != nullptr;
+    if (!placed) DeleteObject(copy);
+  }
+  CloseClipboard();
+  return placed;
+}
+
+}  // namespace zc

@@ -1,0 +1,70 @@
+// The frozen screen: the bright and the dimmed copy of the virtual screen.
+#include <windows.h>
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include "win/capture_globals.h"
+#include "win/capture_window.h"
+
+namespace zc {
+
+namespace {
+
+bool MakeCopy(HDC screen, int w, int h, HDC& dc, HBITMAP& bmp, HGDIOBJ& old) {
+  dc = CreateCompatibleDC(screen);
+  bmp = CreateCompatibleBitmap(screen, w, h);
+  if (!dc || !bmp) {
+    if (bmp) DeleteObject(bmp);
+    if (dc) DeleteDC(dc);
+    dc = nullptr;
+    bmp = nullptr;
+    return false;
+  }
+  old = SelectObject(dc, bmp);
+  return true;
+}
+
+}  // namespace
+
+bool GrabScreen() {
+  ReleaseScreen();
+  ResetHover();
+  ScreenCopies& s = g_screen;
+  s.originX = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  s.originY = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  s.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  s.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  HWND desktop = GetDesktopWindow();
+  HDC screen = GetDC(desktop);
+  if (!screen) return false;
+  bool ok = MakeCopy(screen, s.width, s.height, s.brightDC, s.bright, s.brightOld) &&
+            MakeCopy(screen, s.width, s.height, s.dimDC, s.dim, s.dimOld);
+  if (ok) {
+    BitBlt(s.brightDC, 0, 0, s.width, s.height, screen, s.originX, s.originY, SRCCOPY | CAPTUREBLT);
+    BitBlt(s.dimDC, 0, 0, s.width, s.height, s.brightDC, 0, 0, SRCCOPY);
+    Gdiplus::Graphics g(s.dimDC);
+    Gdiplus::SolidBrush wash(Gdiplus::Color(0x80, 0, 0, 0));
+    g.FillRectangle(&wash, 0, 0, s.width, s.height);
+  }
+  ReleaseDC(desktop, screen);
+  if (!ok) ReleaseScreen();
+  return ok;
+}
+
+void ReleaseScreen() {
+  ScreenCopies& s = g_screen;
+  auto drop = [](HDC& dc, HBITMAP& bmp, HGDIOBJ old) {
+    if (dc) {
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    if (bmp) DeleteObject(bmp);
+    dc = nullptr;
+    bmp = nullptr;
+  };
+  drop(s.brightDC, s.bright, s.brightOld);
+  drop(s.dimDC, s.dim, s.dimOld);
+}
+
+}  // namespace zc

@@ -1,0 +1,179 @@
+#include "win/tracker_win.h"
+
+#include "core/cursors.h"
+#include "win/capture_globals.h"
+
+namespace zc {
+
+bool SelectionTracker::ToolbarRect(core::Rect* out) const {
+  if (!toolbar || !IsWindow(toolbar)) return false;
+  RECT r;
+  if (!GetWindowRect(toolbar, &r)) return false;
+  POINT a = ScreenToCapture(POINT{r.left, r.top});
+  POINT b = ScreenToCapture(POINT{r.right, r.bottom});
+  *out = core::Rect{a.x, a.y, b.x, b.y};
+  return true;
+}
+
+POINT ScreenToCapture(POINT screen) {
+  return POINT{screen.x - g_screen.originX, screen.y - g_screen.originY};
+}
+
+POINT CaptureToScreen(POINT client) {
+  return POINT{client.x + g_screen.originX, client.y + g_screen.originY};
+}
+
+POINT PointerInCapture() {
+  POINT p{};
+  GetCursorPos(&p);
+  return ScreenToCapture(p);
+}
+
+namespace {
+
+// The message's pointer position in capture-window client coordinates,
+// whichever window the message was meant for.
+POINT MessagePoint(const MSG& msg) {
+  DWORD pos = GetMessagePos();
+  POINT p{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+  return ScreenToCapture(p);
+}
+
+void MoveAttached(HWND attached, const core::Rect& r) {
+  if (!attached) return;
+  core::Rect n = core::Normalized(r);
+  POINT tl = CaptureToScreen(POINT{n.left, n.top});
+  SetWindowPos(attached, nullptr, tl.x, tl.y, n.Width(), n.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool allowInvert, HWND second,
+               HWND attached) {
+  HWND holder = GetCapture();
+  if (holder && holder != wnd) return false;
+  core::DragPlan plan =
+      tracker.BeginDrag(code, core::Point{p.x, p.y}, allowInvert, core::Size{g_screen.width, g_screen.height});
+  if (!plan.ok) return false;
+  if (!plan.confine.IsEmpty()) {
+    POINT a = CaptureToScreen(POINT{plan.confine.left, plan.confine.top});
+    POINT b = CaptureToScreen(POINT{plan.confine.right, plan.confine.bottom});
+    RECT clip{a.x, a.y, b.x, b.y};
+    ClipCursor(&clip);
+  }
+  SetCapture(wnd);
+  UpdateWindow(wnd);
+  if (second) UpdateWindow(second);
+
+  MSG msg;
+  bool done = false;
+  while (!done) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      // Quit during a drag: leave it for the outer loop.
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    switch (msg.message) {
+      case WM_KEYDOWN:
+        if (msg.wParam != VK_ESCAPE) break;
+        [[fallthrough]];
+      case WM_RBUTTONDOWN:
+        tracker.CancelDrag(plan);
+        MoveAttached(attached, tracker.rect);
+        done = true;
+        break;
+      case WM_MOUSEMOVE:
+      case WM_LBUTTONUP: {
+        bool up = msg.message == WM_LBUTTONUP;
+        if (code == core::kHitMiddle && !up) SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+        POINT q = MessagePoint(msg);
+        if (tracker.DragTo(plan, core::Point{q.x, q.y}, up)) {
+          if (attached) {
+            MoveAttached(attached, tracker.rect);
+            SetFocus(attached);
+          }
+          InvalidateRect(wnd, nullptr, FALSE);
+        }
+        done = up;
+        break;
+      }
+      default:
+        break;
+    }
+    // The capture was taken away (another window, a destroyed window): the
+    // button-up will never come to us.
+    if (!done && GetCapture() != wnd) done = true;
+  }
+  if (GetCapture() == wnd) ReleaseCapture();
+  ClipCursor(nullptr);
+  return tracker.DragChanged(plan);
+}
+
+bool Track(core::CRectTracker& tracker, HWND wnd, POINT p, bool allowInvert, HWND second, HWND attached) {
+  int code = tracker.HitTest(core::Point{p.x, p.y});
+  if (code < 0) return false;
+  return TrackDrag(tracker, wnd, code, p, allowInvert, second, attached);
+}
+
+void DrawTracker(HDC dc, const core::CRectTracker& t) {
+  bool solid = (t.style & core::CRectTracker::kSolidLine) != 0;
+  bool dotted = (t.style & core::CRectTracker::kDottedLine) != 0;
+  COLORREF colour = static_cast<COLORREF>(t.color);
+  if (solid || dotted) {
+    HPEN pen = CreatePen(dotted ? PS_DOT : PS_SOLID, dotted ? 1 : t.penWidth, colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    int oldBk = SetBkMode(dc, TRANSPARENT);
+    core::Rect f = t.FrameRect();
+    Rectangle(dc, f.left, f.top, f.right, f.bottom);
+    SetBkMode(dc, oldBk);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
+  unsigned mask = t.HandleMask();
+  if (mask == 0) return;
+  HBRUSH brush = CreateSolidBrush(colour);
+  for (int i = 0; i < 8; ++i) {
+    if (!(mask & (1u << i))) continue;
+    RECT r = ToRECT(t.HandleRect(i));
+    FillRect(dc, &r, brush);
+  }
+  DeleteObject(brush);
+}
+
+namespace {
+HCURSOR g_cursors[core::kCursorTableSize] = {};
+bool g_cursorsLoaded = false;
+}  // namespace
+
+void LoadCursorTable() {
+  if (g_cursorsLoaded) return;
+  for (int i = 0; i < core::kCursorTableSize; ++i) {
+    int res = core::CursorResource(i);
+    g_cursors[i] = res ? LoadCursorW(g_module, MAKEINTRESOURCEW(res)) : LoadCursorW(nullptr, IDC_ARROW);
+    if (!g_cursors[i]) g_cursors[i] = LoadCursorW(nullptr, IDC_ARROW);
+  }
+  g_cursorsLoaded = true;
+}
+
+HCURSOR CursorAt(int index) {
+  LoadCursorTable();
+  if (index < 0 || index >= core::kCursorTableSize) return LoadCursorW(nullptr, IDC_ARROW);
+  return g_cursors[index];
+}
+
+bool TrackerSetCursor(const core::CRectTracker& tracker, HWND wnd, UINT hitArea, bool toolSelected) {
+  if (hitArea != HTCLIENT) return false;
+  POINT p = PointerInCapture();
+  int hit = tracker.HitTest(core::Point{p.x, p.y});
+  int index = tracker.CursorIndex(hit, toolSelected);
+  if (index < 0) return false;
+  SetCursor(CursorAt(index));
+  return true;
+}
+
+}  // namespace zc
