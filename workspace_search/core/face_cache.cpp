@@ -2,6 +2,21 @@
 
 namespace findwell {
 
+namespace {
+
+// Windows opens these names as devices in any folder and with any extension
+// ("face\chat\NUL.jpg" is the null device), so they never name a picture.
+bool IsDeviceName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+         upper[3] >= '0' && upper[3] <= '9';
+}
+
+}  // namespace
+
 bool IsSafeTid(const std::string& tid) {
   if (tid.empty() || tid.size() > 128) return false;
   for (char c : tid) {
@@ -9,7 +24,7 @@ bool IsSafeTid(const std::string& tid) {
                     c == '-' || c == '_';
     if (!ok) return false;
   }
-  return true;
+  return !IsDeviceName(tid);
 }
 
 std::string MemberFacePath(int64_t group_id, int64_t user_id) {

@@ -10,7 +10,8 @@ namespace findwell {
 
 inline constexpr const char* kFaceRoot = "face\\";
 
-// True for a non-empty tid of ASCII letters, digits, "-" and "_" only (at most 128 bytes).
+// True for a non-empty tid of ASCII letters, digits, "-" and "_" only (at most
+// 128 bytes) that is not a Windows device name (CON, NUL, COM1...).
 bool IsSafeTid(const std::string& tid);
 
 // "face\<gid>\<uid>.jpg"

@@ -163,6 +163,12 @@ TEST(FaceCache, PathsComeFromIdsAndSafeTidsOnly) {
       {"tid with a colon", 12, 0, "C:x", "", ""},
       {"chinese tid", 12, 0, "群", "", ""},
       {"overlong tid", 12, 0, std::string(129, 'a'), "", ""},
+      {"device name", 12, 0, "NUL", "", ""},
+      {"device name in lower case", 12, 0, "com1", "", ""},
+      {"printer port", 12, 0, "Lpt9", "", ""},
+      {"console", 12, 0, "con", "", ""},
+      {"longer than a device name", 12, 0, "CON1", "face\\chat\\", "face\\chat\\CON1.jpg"},
+      {"com without a digit", 12, 0, "COMX", "face\\chat\\", "face\\chat\\COMX.jpg"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
