@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/account_context.h"
+#include "core/face_cache.h"
 #include "core/json_read.h"
 #include "core/results.h"
 #include "core/search_logic.h"
@@ -76,6 +77,24 @@ void CheckReadersOfOneElement(const Json::Value& v) {
   if (v.isArray() || v.isObject() || v.isNull()) FUZZ_CHECK(t.empty());
 }
 
+// A cache path from answer data stays a plain file under "face\": decimal
+// ids and a tid of safe characters, nothing else.
+void CheckFacePath(int64_t gid, int64_t uid, const std::string& tid) {
+  const FaceCacheTarget t = FaceCachePath(gid, uid, tid);
+  if (!t.Cacheable()) {
+    FUZZ_CHECK(uid <= 0 && !tid.empty() && !IsSafeTid(tid) && t.folder.empty());
+    return;
+  }
+  FUZZ_CHECK(t.path.compare(0, 5, "face\\") == 0 && t.path.compare(0, t.folder.size(), t.folder) == 0);
+  FUZZ_CHECK(t.path.size() > 4 && t.path.compare(t.path.size() - 4, 4, ".jpg") == 0);
+  for (char c : t.path) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '\\' || c == '.';
+    FUZZ_CHECK(ok);
+  }
+  FUZZ_CHECK(t.path.find("..") == std::string::npos);
+}
+
 void Run(int reader, const std::string& body) {
   switch (reader) {
     case 0: {
@@ -88,6 +107,7 @@ void Run(int reader, const std::string& body) {
         FUZZ_CHECK(r.user_id == Int(v, "user_id") && r.group_id == Int(v, "gid"));
         FUZZ_CHECK(r.name == Text(v, "user_name"));
         FUZZ_CHECK(r.tid.empty() && !r.cross_company && IsSmall(r.face_url));
+        CheckFacePath(r.group_id, r.user_id, Text(v, "tid"));
         FUZZ_CHECK(r.face_url.size() == Text(v, "face_l").size());
       }
       // The listing: a header above non-empty parts only, contacts in order.
@@ -198,6 +218,7 @@ void Run(int reader, const std::string& body) {
         FUZZ_CHECK(c.group_id == Int(v, "gid") && c.cross_company == (Int(v, "cross_company") == 1));
         FUZZ_CHECK(IsSmall(c.face_url));
         tids.insert(c.tid);
+        CheckFacePath(c.group_id, 0, c.tid);
       }
       const GroupChatMap stored = ctx.GroupChats();
       FUZZ_CHECK(stored.size() == tids.size());
