@@ -1,6 +1,7 @@
 #include "core/mosaic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zc::core {
 
@@ -122,19 +123,98 @@ bool MosaicRegion::Contains(int x, int y) const {
   return false;
 }
 
-std::vector<std::uint8_t> MosaicRegion::Mask(const Rect& area) const {
-  if (area.IsEmpty()) return {};
+namespace {
+
+// Columns [*from, *to] of row y whose pixel centres lie in the figure,
+// within [lo, hi]; false when none. The interval comes from the figure's
+// equations and its ends are then settled with the exact pixel test, so
+// the result is the same as testing every pixel.
+bool RowSpan(const MosaicFigure& f, int y, int lo, int hi, int* from, int* to) {
+  const double cy = y + 0.5;
+  double a, b;  // x + 0.5 in [a, b]
+  if (f.disc) {
+    const double r = f.box.Width() / 2.0;
+    const double dy = cy - (f.box.top + r);
+    if (dy * dy > r * r) return false;
+    const double half = std::sqrt(r * r - dy * dy);
+    a = f.box.left + r - half;
+    b = f.box.left + r + half;
+  } else {
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += Cross(f.quad[i].x, f.quad[i].y, f.quad[(i + 1) % 4].x, f.quad[(i + 1) % 4].y);
+    if (area == 0) return false;
+    const double sign = area > 0 ? 1 : -1;
+    a = -1e18;
+    b = 1e18;
+    for (int i = 0; i < 4; ++i) {
+      const Point& p = f.quad[i];
+      const Point& q = f.quad[(i + 1) % 4];
+      // sign * ((q.x - p.x) * (cy - p.y) - (q.y - p.y) * (x - p.x)) >= 0
+      const double k = -sign * (q.y - p.y);
+      const double c = sign * ((q.x - p.x) * (cy - p.y) + double(q.y - p.y) * p.x);
+      if (k == 0) {
+        if (c < 0) return false;
+      } else if (k > 0) {
+        a = std::max(a, -c / k);
+      } else {
+        b = std::min(b, -c / k);
+      }
+    }
+    if (a > b + 1) return false;
+  }
+  const double first = std::ceil(std::max(a - 0.5, double(lo) - 1));
+  const double last = std::floor(std::min(b - 0.5, double(hi) + 1));
+  int x0 = static_cast<int>(std::max(first, double(lo)));
+  int x1 = static_cast<int>(std::min(last, double(hi)));
+  while (x0 > lo && InFigure(f, x0 - 1, y)) --x0;
+  while (x0 <= x1 && !InFigure(f, x0, y)) ++x0;
+  while (x1 < hi && InFigure(f, x1 + 1, y)) ++x1;
+  while (x1 >= x0 && !InFigure(f, x1, y)) --x1;
+  if (x0 > x1) return false;
+  *from = x0;
+  *to = x1;
+  return true;
+}
+
+}  // namespace
+
+void MosaicRegion::AddToMask(std::vector<std::uint8_t>& mask, const Rect& area, std::size_t firstFigure) const {
   const int w = area.Width();
-  std::vector<std::uint8_t> mask(static_cast<std::size_t>(w) * area.Height(), 0);
-  for (const MosaicFigure& f : figures_) {
+  for (std::size_t i = firstFigure; i < figures_.size(); ++i) {
+    const MosaicFigure& f = figures_[i];
     const Rect b = Intersection(FigureBounds(f), area);
+    if (b.IsEmpty()) continue;
     for (int y = b.top; y < b.bottom; ++y) {
+      int from, to;
+      if (!RowSpan(f, y, b.left, b.right - 1, &from, &to)) continue;
       std::uint8_t* row = mask.data() + static_cast<std::size_t>(y - area.top) * w;
-      for (int x = b.left; x < b.right; ++x)
-        if (!row[x - area.left] && InFigure(f, x, y)) row[x - area.left] = 1;
+      std::fill(row + (from - area.left), row + (to - area.left) + 1, std::uint8_t{1});
     }
   }
+}
+
+std::vector<std::uint8_t> MosaicRegion::Mask(const Rect& area) const {
+  if (area.IsEmpty()) return {};
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
+  AddToMask(mask, area, 0);
   return mask;
+}
+
+const std::vector<std::uint8_t>& MosaicRegion::CachedMask(const Rect& area) const {
+  if (area.IsEmpty()) {
+    cacheMask_.clear();
+    cacheArea_ = Rect{};
+    cacheFigures_ = 0;
+    return cacheMask_;
+  }
+  if (area != cacheArea_ || cacheFigures_ > figures_.size()) {
+    cacheMask_.assign(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
+    cacheArea_ = area;
+    cacheFigures_ = 0;
+  }
+  AddToMask(cacheMask_, area, cacheFigures_);
+  cacheFigures_ = figures_.size();
+  return cacheMask_;
 }
 
 std::uint32_t MosaicCellColor(const ConstPixelView& src, int X, int Y, int c) {
@@ -158,29 +238,34 @@ bool PaintMosaic(const ConstPixelView& src, const PixelView& dst, const MosaicRe
   if (!ValidView(src) || !ValidView(dst) || c < 1) return false;
   const Rect area = Intersection(Intersection(region.Bounds(), clip), Rect{0, 0, dst.width, dst.height});
   if (area.IsEmpty()) return true;
-  const std::vector<std::uint8_t> mask = region.Mask(area);
+  const std::vector<std::uint8_t>& mask = region.CachedMask(area);
 
   // Every cell colour is read before a pixel is written, so src may be dst.
   const int cx0 = area.left - FloorMod(area.left, c), cy0 = area.top - FloorMod(area.top, c);
   const int cols = (area.right - 1 - cx0) / c + 1, rows = (area.bottom - 1 - cy0) / c + 1;
-  std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols) * rows);
+  // Cell colours, already veiled, as the four bytes B, G, R, A.
+  std::vector<std::uint8_t> cells(static_cast<std::size_t>(cols) * rows * 4);
   for (int j = 0; j < rows; ++j)
-    for (int i = 0; i < cols; ++i)
-      cells[static_cast<std::size_t>(j) * cols + i] = MosaicCellColor(src, cx0 + i * c, cy0 + j * c, c);
+    for (int i = 0; i < cols; ++i) {
+      const std::uint32_t col = MosaicCellColor(src, cx0 + i * c, cy0 + j * c, c);
+      std::uint8_t* cell = cells.data() + (static_cast<std::size_t>(j) * cols + i) * 4;
+      cell[0] = static_cast<std::uint8_t>(VeilChannel(col & 0xFF));
+      cell[1] = static_cast<std::uint8_t>(VeilChannel(col >> 8 & 0xFF));
+      cell[2] = static_cast<std::uint8_t>(VeilChannel(col >> 16 & 0xFF));
+      cell[3] = 0xFF;
+    }
 
   const int w = area.Width();
   for (int y = area.top; y < area.bottom; ++y) {
     const std::uint8_t* m = mask.data() + static_cast<std::size_t>(y - area.top) * w;
     std::uint8_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y) * dst.stride;
-    const std::uint32_t* cellRow = cells.data() + static_cast<std::size_t>((y - cy0) / c) * cols;
-    for (int x = area.left; x < area.right; ++x) {
-      if (!m[x - area.left]) continue;
-      const std::uint32_t col = cellRow[(x - cx0) / c];
-      std::uint8_t* px = row + static_cast<std::ptrdiff_t>(x) * 4;
-      px[0] = static_cast<std::uint8_t>(VeilChannel(col & 0xFF));
-      px[1] = static_cast<std::uint8_t>(VeilChannel(col >> 8 & 0xFF));
-      px[2] = static_cast<std::uint8_t>(VeilChannel(col >> 16 & 0xFF));
-      px[3] = 0xFF;
+    const std::uint8_t* cellRow = cells.data() + static_cast<std::size_t>((y - cy0) / c) * cols * 4;
+    // One run of columns per cell: its colour is the same all along.
+    for (int x = area.left, i = (area.left - cx0) / c; x < area.right; ++i) {
+      const int runEnd = std::min(area.right, cx0 + (i + 1) * c);
+      const std::uint8_t* cell = cellRow + static_cast<std::size_t>(i) * 4;
+      for (; x < runEnd; ++x)
+        if (m[x - area.left]) std::copy(cell, cell + 4, row + static_cast<std::ptrdiff_t>(x) * 4);
     }
   }
   return true;

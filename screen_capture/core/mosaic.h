@@ -56,9 +56,18 @@ class MosaicRegion {
   // Coverage of the pixels of `area`: one byte per pixel, row by row, 1 where
   // painted. Empty when `area` is empty.
   std::vector<std::uint8_t> Mask(const Rect& area) const;
+  // The same, kept between calls: a finished region is painted on every
+  // frame, and a growing one only adds its new figures while the area stays.
+  // Not for use from two threads at once.
+  const std::vector<std::uint8_t>& CachedMask(const Rect& area) const;
 
  private:
+  void AddToMask(std::vector<std::uint8_t>& mask, const Rect& area, std::size_t firstFigure) const;
+
   std::vector<MosaicFigure> figures_;
+  mutable Rect cacheArea_;
+  mutable std::size_t cacheFigures_ = 0;
+  mutable std::vector<std::uint8_t> cacheMask_;
   Point last_;
   int lastD_ = 0;
 };

@@ -328,7 +328,7 @@ void Stroke(int x0, int y0, int x1, int y1) { Drag(ScreenPt(x0, y0), ScreenPt(x1
 
 // Shapes drawn with the tools are burnt into the output; everything else
 // stays the frozen screen's pixels.
-TEST_F(CaptureTest, DISABLED_ToolsDrawIntoTheOutput) {
+TEST_F(CaptureTest, ToolsDrawIntoTheOutput) {
   std::string out = MakeTempFolder("tools") + "\\tools.png";
   StartReady(out.c_str());
   // Hover frame over the child control, with the magnifier.

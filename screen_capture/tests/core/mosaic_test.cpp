@@ -147,6 +147,22 @@ TEST(MosaicPaint, SameBufferReadsBeforeWriting) {
   EXPECT_EQ(a.bytes, b.bytes);
 }
 
+TEST(MosaicPaint, AGrowingStrokePaintsLikeAFinishedOne) {
+  Picture pic(64, 64);
+  const ConstPixelView src(pic.View());
+  MosaicRegion growing, finished;
+  Picture a = pic, b = pic;
+  const Point stroke[] = {{5, 5}, {12, 9}, {20, 20}, {30, 22}};
+  for (const Point& p : stroke) {
+    growing.AddPoint(p, 14);
+    ASSERT_TRUE(PaintMosaic(src, a.View(), growing, 6, Rect{0, 0, 40, 40}));  // the preview on each move
+    finished.AddPoint(p, 14);
+  }
+  ASSERT_TRUE(PaintMosaic(src, b.View(), finished, 6, Rect{0, 0, 40, 40}));
+  EXPECT_EQ(a.bytes, b.bytes);
+  EXPECT_EQ(growing.CachedMask(Rect{0, 0, 40, 40}), finished.Mask(Rect{0, 0, 40, 40}));
+}
+
 TEST(MosaicPaint, ClipAndBufferEdges) {
   Picture pic(40, 30);
   const Picture original = pic;

@@ -1,7 +1,8 @@
 // The mosaic on any picture, stroke, cell size and clip: nothing outside the
 // region, the clip or the picture changes (the guard bytes around every row
 // stay), every painted pixel is its cell's colour under the veil, and
-// painting a buffer onto itself gives the same picture as from a copy.
+// painting a buffer onto itself gives the same picture as from a copy; the
+// mask kept while a stroke grows equals one made afresh.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -23,8 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   p.ConsumeIntegralInRange(-50, 150), p.ConsumeIntegralInRange(-50, 150)};
   MosaicRegion region;
   const int d = p.ConsumeIntegralInRange(-2, 70);
-  for (int n = p.ConsumeIntegralInRange(0, 12); n > 0; --n)
+  const Rect probe{p.ConsumeIntegralInRange(-20, 60), p.ConsumeIntegralInRange(-20, 60),
+                   p.ConsumeIntegralInRange(0, 120), p.ConsumeIntegralInRange(0, 120)};
+  for (int n = p.ConsumeIntegralInRange(0, 12); n > 0; --n) {
     region.AddPoint(Point{p.ConsumeIntegralInRange(-80, 180), p.ConsumeIntegralInRange(-80, 180)}, d);
+    // A stroke being drawn: the kept mask grows with it and stays exact.
+    if (p.ConsumeBool()) FUZZ_CHECK(region.CachedMask(probe) == region.Mask(probe));
+  }
 
   std::vector<uint8_t> src(static_cast<size_t>(stride) * h);
   for (size_t i = 0; i < src.size(); ++i) src[i] = p.ConsumeIntegral<uint8_t>();
