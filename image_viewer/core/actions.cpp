@@ -44,6 +44,25 @@ std::string DefaultSaveName(const LocalTime& t) {
   return std::string(kSaveNamePrefix) + digits;
 }
 
+std::wstring SaveFolders::Propose(const std::wstring& desktop,
+                                  const std::function<bool(const std::wstring&)>& exists) {
+  if (m_first || m_last.empty() || !exists || !exists(m_last)) m_last = desktop;
+  m_first = false;
+  return m_last;
+}
+
+void SaveFolders::Saved(std::wstring_view path) {
+  const std::size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring_view::npos) return;
+  m_last = std::wstring(path.substr(0, slash));
+}
+
+const ByteBuffer* SaveSource(const PictureRecord& record) {
+  if (record.preview) return record.preview.get();
+  if (record.full) return record.full.get();
+  return nullptr;
+}
+
 std::string MimeTypeForPath(std::string_view path) { return MimeFor<char>(path); }
 std::wstring MimeTypeForPath(std::wstring_view path) { return MimeFor<wchar_t>(path); }
 
@@ -290,6 +309,62 @@ int FrameDelayMs(unsigned hundredths) {
   if (hundredths == 0) return 100;
   if (hundredths > static_cast<unsigned>(INT_MAX / 10)) return INT_MAX / 10 * 10;
   return static_cast<int>(hundredths) * 10;
+}
+
+namespace {
+
+// Skips data sub-blocks from `pos` (each a length byte and that many bytes,
+// ended by a zero length). False when the bytes end first.
+bool SkipSubBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
+  while (pos < size) {
+    const std::size_t n = data[pos++];
+    if (n == 0) return true;
+    if (n > size - pos) return false;
+    pos += n;
+  }
+  return false;
+}
+
+std::size_t ColourTableBytes(std::uint8_t packed) {
+  return (packed & 0x80) ? 3u * (std::size_t{1} << ((packed & 0x07) + 1)) : 0u;
+}
+
+}  // namespace
+
+std::vector<unsigned> ReadGifFrameDelays(const std::uint8_t* data, std::size_t size) noexcept {
+  std::vector<unsigned> delays;
+  if (SniffFormat(data, size) != ImageFormat::kGif || size < 13) return delays;
+  try {
+    std::size_t pos = 13 + ColourTableBytes(data[10]);
+    unsigned pending = 0;
+    while (pos < size) {
+      const std::uint8_t introducer = data[pos++];
+      if (introducer == 0x3B) break;  // trailer
+      if (introducer == 0x21) {       // extension
+        if (pos >= size) break;
+        const std::uint8_t label = data[pos++];
+        if (label == 0xF9 && pos < size && data[pos] >= 4 && size - pos > 4)
+          pending = static_cast<unsigned>(data[pos + 2]) | (static_cast<unsigned>(data[pos + 3]) << 8);
+        if (!SkipSubBlocks(data, size, pos)) break;
+        continue;
+      }
+      if (introducer != 0x2C) break;  // not a GIF block: stop
+      if (size - pos < 9) break;
+      const std::uint8_t packed = data[pos + 8];
+      pos += 9;
+      const std::size_t table = ColourTableBytes(packed);
+      if (table > size - pos) break;
+      pos += table;
+      if (pos >= size) break;
+      ++pos;  // LZW minimum code size
+      if (!SkipSubBlocks(data, size, pos)) break;
+      delays.push_back(pending);
+      pending = 0;
+    }
+  } catch (...) {
+    // Out of memory for the list: what was read stays.
+  }
+  return delays;
 }
 
 }  // namespace pictoscope

@@ -4,10 +4,13 @@
 // picture format and its orientation from the bytes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/picture_list.h"
 #include "core/viewer_rules.h"
 
 namespace pictoscope {
@@ -18,6 +21,26 @@ struct LocalTime {
 };
 // "Zenqo组织图片" + year (%4d) + month, day, hour, minute, second (%02d), UTF-8.
 std::string DefaultSaveName(const LocalTime& t);
+
+// The save dialog's folder, shared by every viewer of the process: the
+// desktop on the first save, later the last folder saved to while it exists.
+class SaveFolders {
+ public:
+  // The folder to propose; it becomes the last save folder.
+  std::wstring Propose(const std::wstring& desktop, const std::function<bool(const std::wstring&)>& exists);
+  // After a confirmed save: the folder part of `path` (before its last
+  // backslash) becomes the last save folder; a path without one changes nothing.
+  void Saved(std::wstring_view path);
+  const std::wstring& last() const { return m_last; }
+
+ private:
+  std::wstring m_last;
+  bool m_first = true;
+};
+
+// The bytes a save writes from: the preview's when present, else the
+// full-size picture's, else none.
+const ByteBuffer* SaveSource(const PictureRecord& record);
 
 // The encoder MIME type for a save path: "image/" + the extension after the
 // last dot of the file name ("jpg" -> "jpeg", lower-cased), "image/png" when
@@ -101,5 +124,10 @@ SizeI OrientedSize(const Orientation& o, SizeI size);
 // ---- Animation --------------------------------------------------------------
 // A GIF frame delay in milliseconds from the stored value in 1/100 s: 0 plays at 100 ms.
 int FrameDelayMs(unsigned hundredths);
+// The stored delay (1/100 s) of each frame of GIF bytes, in frame order: the
+// delay of the graphic control block before each image, 0 without one.
+// Reading stops at the trailer or where the bytes break off (the frames read
+// whole until then are returned); empty for bytes that are not a GIF.
+std::vector<unsigned> ReadGifFrameDelays(const std::uint8_t* data, std::size_t size) noexcept;
 
 }  // namespace pictoscope

@@ -4,8 +4,11 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/actions.h"
 #include "core/texts.h"
@@ -27,6 +30,32 @@ TEST(SaveName, DateAndTimeDigits) {
   EXPECT_EQ(DefaultSaveName({2026, 12, 3, 4, 5, 6}), "Zenqo组织图片20261203040506");
   EXPECT_EQ(DefaultSaveName({2027, 1, 31, 23, 59, 59}), "Zenqo组织图片20270131235959");
   EXPECT_EQ(DefaultSaveName({999, 1, 1, 0, 0, 0}), "Zenqo组织图片 999" "0101000000") << "%4d pads with a blank";
+}
+
+TEST(SaveFolder, DesktopFirstThenTheLastFolderWhileItExists) {
+  std::set<std::wstring> existing{L"C:\\Desk", L"D:\\pics"};
+  const auto exists = [&](const std::wstring& p) { return existing.count(p) > 0; };
+  SaveFolders folders;
+  folders.Saved(L"D:\\pics\\a.png");  // even a save before the first proposal
+  EXPECT_EQ(folders.Propose(L"C:\\Desk", exists), L"C:\\Desk") << "the first save proposes the desktop";
+  folders.Saved(L"D:\\pics\\b.png");
+  EXPECT_EQ(folders.last(), L"D:\\pics");
+  EXPECT_EQ(folders.Propose(L"C:\\Desk", exists), L"D:\\pics");
+  EXPECT_EQ(folders.Propose(L"C:\\Desk", exists), L"D:\\pics") << "stays while it exists";
+  existing.erase(L"D:\\pics");
+  EXPECT_EQ(folders.Propose(L"C:\\Desk", exists), L"C:\\Desk") << "deleted meanwhile: the desktop again";
+  EXPECT_EQ(folders.last(), L"C:\\Desk");
+  folders.Saved(L"nofolder.png");
+  EXPECT_EQ(folders.last(), L"C:\\Desk");
+}
+
+TEST(SaveFolder, SourceBytesPreferThePreview) {
+  PictureRecord r;
+  EXPECT_EQ(SaveSource(r), nullptr);
+  r.full = std::make_unique<ByteBuffer>();
+  EXPECT_EQ(SaveSource(r), r.full.get()) << "shown from full-size bytes only";
+  r.preview = std::make_unique<ByteBuffer>();
+  EXPECT_EQ(SaveSource(r), r.preview.get());
 }
 
 TEST(SaveType, MimeTypeFromThePath) {
@@ -195,6 +224,58 @@ TEST(Animation, FrameDelays) {
     int ms;
   } rows[] = {{0, 100}, {1, 10}, {10, 100}, {7, 70}, {500, 5000}, {0xFFFFFFFFu, 2147483640}};
   for (const Row& row : rows) EXPECT_EQ(FrameDelayMs(row.stored), row.ms) << row.stored;
+}
+
+// GIF bytes: header, screen (with a 2-colour global table when asked), then
+// per frame an optional graphic control block and a one-pixel image.
+std::string Gif(const std::vector<int>& delays, bool globalTable, bool localTable) {
+  std::string g = "GIF89a";
+  g += std::string("\x01\x00\x01\x00", 4);
+  g += static_cast<char>(globalTable ? 0x80 : 0x00);
+  g += std::string("\0\0", 2);
+  if (globalTable) g += std::string(6, '\x7f');
+  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop block
+  for (int d : delays) {
+    if (d >= 0) {
+      g += std::string("\x21\xF9\x04\x04", 4);
+      g += static_cast<char>(d & 0xFF);
+      g += static_cast<char>((d >> 8) & 0xFF);
+      g += std::string("\x00\x00", 2);
+    }
+    g += std::string("\x2C\0\0\0\0\x01\0\x01\0", 9);
+    g += static_cast<char>(localTable ? 0x81 : 0x00);
+    if (localTable) g += std::string(12, '\x10');
+    g += std::string("\x02\x02\x44\x01\x00", 5);  // code size, one sub-block, end
+  }
+  g += "\x3B";
+  return g;
+}
+
+TEST(Animation, GifFrameDelaysFromTheBytes) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<unsigned> delays;
+  } rows[] = {
+      {"three frames", Gif({0, 5, 300}, true, false), {0, 5, 300}},
+      {"frame without a control block", Gif({7, -1, 9}, false, false), {7, 0, 9}},
+      {"local colour tables", Gif({2, 3}, false, true), {2, 3}},
+      {"still picture", Gif({-1}, true, false), {0}},
+      {"not a GIF", "\x89PNG\r\n\x1a\n", {}},
+      {"header only", "GIF89a", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ReadGifFrameDelays(U8(row.bytes), row.bytes.size()), row.delays);
+  }
+  // Cut anywhere: only frames read whole, in order, and never a read past the end.
+  const std::string full = Gif({4, 8, 12}, true, true);
+  for (std::size_t n = 0; n <= full.size(); ++n) {
+    const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<unsigned> got = ReadGifFrameDelays(cut.data(), cut.size());
+    ASSERT_LE(got.size(), 3u) << n;
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], 4u * (i + 1)) << n;
+  }
 }
 
 }  // namespace
