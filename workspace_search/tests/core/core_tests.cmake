@@ -18,3 +18,20 @@ get_filename_component(_fw_fuzz_dir ${CMAKE_CURRENT_LIST_DIR}/../fuzz ABSOLUTE)
 if(EXISTS ${_fw_fuzz_dir}/fuzz.cmake)
   include(${_fw_fuzz_dir}/fuzz.cmake)
 endif()
+
+# The addresses and readers against the mock workspace service (python, real
+# HTTP on a free loopback port). Plain native builds only, like the mock's own
+# test: the service runs in the host's python.
+get_filename_component(_fw_mock ${CMAKE_CURRENT_LIST_DIR}/../../mock/workspace_service.py ABSOLUTE)
+if(ZQ_BUILD_TESTS AND NOT WIN32 AND NOT ZQ_SANITIZE AND NOT ZQ_FUZZ AND EXISTS ${_fw_mock})
+  find_program(ZQ_FW_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT ZQ_FW_PYTHON3)
+    find_program(ZQ_FW_PYTHON3 NAMES python3 REQUIRED)
+  endif()
+  zq_add_test(findwell_core_service_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_test.cpp
+    LIBS findwell_core zq::curl
+    TIMEOUT 180)
+  target_compile_definitions(findwell_core_service_test PRIVATE
+    FINDWELL_MOCK_SERVICE="${_fw_mock}" FINDWELL_PYTHON="${ZQ_FW_PYTHON3}")
+endif()
