@@ -77,3 +77,12 @@ bench_repair_tool() {
 }
 
 bench_repair_tool
+
+# ---- Findwell ------------------------------------------------------------------
+bench_findwell() {
+  need findwell_bench
+  echo "== Findwell: handling one search answer against parsing it alone with jsoncpp"
+  "$BUILD/findwell_bench" "${FINDWELL_BENCH_ROUNDS:-15}"
+}
+
+bench_findwell
