@@ -32,14 +32,7 @@ int& SideField(Rect& r, Side s) {
   }
 }
 
-int SideValue(const Rect& r, Side s) {
-  switch (s) {
-    case Side::kLeft: return r.left;
-    case Side::kTop: return r.top;
-    case Side::kRight: return r.right;
-    default: return r.bottom;
-  }
-}
+int SideValue(const Rect& r, Side s) { return SideField(const_cast<Rect&>(r), s); }
 
 // The moving side `s` put `min` away from the opposite side: on the side it
 // was on when inverting is allowed and the size is negative, otherwise in
