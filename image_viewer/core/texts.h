@@ -50,6 +50,25 @@ inline constexpr char kMenuFace[] = "Menu_Face";
 inline constexpr char kMenuSave[] = "Menu_Save";
 inline constexpr char kMenuSend[] = "Menu_Send";
 
+// Their texts, as the menu layout shows them.
+inline constexpr char kMenuCopyText[] = "复制";
+inline constexpr char kMenuFaceText[] = "添加到表情";
+inline constexpr char kMenuSaveText[] = "另存为";
+
+// ---- Tooltips of the toolbar and side buttons (as in the layout) -------------
+inline constexpr char kTooltipPrev[] = "上一张";
+inline constexpr char kTooltipNext[] = "下一张";
+inline constexpr char kTooltipPreview[] = "预览";
+inline constexpr char kTooltipPlay[] = "幻灯片播放";
+inline constexpr char kTooltipRotateLeft[] = "向左旋转";
+inline constexpr char kTooltipRotateRight[] = "向右旋转";
+inline constexpr char kTooltipEnlarge[] = "放大";
+inline constexpr char kTooltipMakeSmall[] = "缩小";
+inline constexpr char kTooltipDownload[] = "保存";
+inline constexpr char kTooltipSend[] = "转发";
+inline constexpr char kTooltipOriginal[] = "查看原图";
+inline constexpr char kFontFace[] = "微软雅黑";
+
 // ---- Tips --------------------------------------------------------------------
 inline constexpr char kTipNetwork[] = "网络异常";
 inline constexpr char kTipFirst[] = "已是第一张";
