@@ -28,7 +28,7 @@ bench_fetchwell() {
   : >"$results"
   echo "== fetchwell against the libcurl multi baseline ($rounds rounds, loopback server on $port)"
   for round in $(seq "$rounds"); do
-    for mode in "sequential 2000" "parallel 200"; do
+    for mode in "sequential 2000" "parallel 200" "burst 200"; do
       # shellcheck disable=SC2086
       "$BUILD/curl_multi_baseline" $mode "$url" | tee -a "$results"
       # shellcheck disable=SC2086
@@ -43,12 +43,12 @@ def values(program, mode, key):
     return [float(r[key]) for r in rows if r["program"] == program and r["mode"] == mode]
 def med(program, mode, key):
     return statistics.median(values(program, mode, key))
-goals = {"sequential": 1.3, "parallel": 1.5}
+goals = {"sequential": 1.3, "parallel": 1.5, "burst": 1.5}
 print()
 print("medians over %d rounds; each round runs the baseline and fetchwell back to back," % len(values("baseline", "sequential", "seconds")))
 print("and the goal is judged on the median of the per-round time ratios")
 print("%-10s %-9s %9s %8s %10s %8s %13s" % ("mode", "program", "seconds", "req/s", "median ms", "p99 ms", "peak RSS KiB"))
-for mode in ("sequential", "parallel"):
+for mode in ("sequential", "parallel", "burst"):
     for program in ("baseline", "fetchwell"):
         print("%-10s %-9s %9.3f %8.0f %10.3f %8.3f %13.0f" % (
             mode, program, med(program, mode, "seconds"), med(program, mode, "rps"),

@@ -2,6 +2,8 @@
 // directly from one thread with curl_multi_poll, no library in between.
 //   curl_multi_baseline sequential <n> <url>
 //   curl_multi_baseline parallel <n> <url>
+//   curl_multi_baseline burst <n> <url>     parallel twice on one multi handle, the second
+//                                           timed: warm connections
 #include <curl/curl.h>
 
 #include <cstdlib>
@@ -78,7 +80,7 @@ void Summarise(const char* mode, const std::vector<Transfer>& transfers, bench::
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s sequential|parallel <n> <url>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s sequential|parallel|burst <n> <url>\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
   CURLM* multi = curl_multi_init();
   std::vector<Transfer> transfers(static_cast<size_t>(n));
 
-  const auto begin = bench::Clock::now();
+  auto begin = bench::Clock::now();
   if (mode == "sequential") {
     for (Transfer& t : transfers) {
       CURL* easy = Make(url, &t);
@@ -103,6 +105,17 @@ int main(int argc, char** argv) {
       curl_multi_add_handle(multi, easy);
     }
     RunUntilDone(multi, n);
+  } else if (mode == "burst") {
+    for (int round = 0; round < 2; ++round) {
+      transfers.assign(static_cast<size_t>(n), Transfer{});
+      if (round == 1) begin = bench::Clock::now();
+      for (Transfer& t : transfers) {
+        CURL* easy = Make(url, &t);
+        t.started = bench::Clock::now();
+        curl_multi_add_handle(multi, easy);
+      }
+      RunUntilDone(multi, n);
+    }
   } else {
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

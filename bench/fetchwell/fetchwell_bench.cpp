@@ -2,6 +2,9 @@
 //   fetchwell_bench sequential <n> <url>  one request after another: create, set cookie,
 //                                         user data and callback, start, wait for the callback
 //   fetchwell_bench parallel <n> <url>    n requests started at once
+//   fetchwell_bench burst <n> <url>       after a warm-up burst, n requests each created and
+//                                         started right away, one after another, as Findwell's
+//                                         rows start their avatar downloads
 //   fetchwell_bench idle <seconds> <url>  one request, then the process's CPU time while idle
 #include <condition_variable>
 #include <cstdlib>
@@ -83,7 +86,7 @@ void Summarise(const char* mode, int n, bench::Clock::duration wall) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s sequential|parallel|idle <n or seconds> <url>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s sequential|parallel|burst|idle <n or seconds> <url>\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -106,6 +109,20 @@ int main(int argc, char** argv) {
     for (int i = 0; i < n; ++i) MakeAndStart(url, i);
     WaitFinished(n);
     Summarise("parallel", n, bench::Clock::now() - begin);
+  } else if (mode == "burst") {
+    // The warm-up leaves the worker's connection cache as a dialog that has
+    // already loaded a list leaves it; only the second burst is measured.
+    for (int round = 0; round < 2; ++round) {
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_slots.assign(static_cast<size_t>(n), Slot{});
+        g_finished = 0;
+      }
+      const auto begin = bench::Clock::now();
+      for (int i = 0; i < n; ++i) MakeAndStart(url, i);
+      WaitFinished(n);
+      if (round == 1) Summarise("burst", n, bench::Clock::now() - begin);
+    }
   } else if (mode == "idle") {
     g_slots.resize(1);
     start_request(Make(url, 0));

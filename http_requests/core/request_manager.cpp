@@ -1,5 +1,6 @@
 #include "core/request_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -14,6 +15,12 @@ namespace {
 std::int64_t NowSeconds() {
   // A steady clock: setting the wall clock must not end or prolong transfers.
   return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
@@ -90,7 +97,11 @@ bool RequestManager::Change(int id, Fn change) {
 
 bool RequestManager::Start(int id) {
   // Every live request was made after the worker had started.
-  const bool live = Change(id, [](Request& r) { Transition(r, RequestEvent::kStart); });
+  const bool live = Change(id, [this](Request& r) {
+    Transition(r, RequestEvent::kStart);
+    last_start_us_.store(NowMicros(), std::memory_order_relaxed);
+    starts_.fetch_add(1, std::memory_order_release);
+  });
   if (live) wake_.Set();
   return live;
 }
@@ -121,8 +132,9 @@ bool RequestManager::SetCallback(int id, RequestCallback callback) {
 void RequestManager::WorkerMain() {
   for (;;) {
     try {
-      wake_.WaitAndReset();
+      const bool woke = wake_.WaitAndReset();
       if (!multi_) multi_ = curl_multi_init();
+      GatherBurst(woke);
       PickUpStartedRequests();
       RunBatch();
     } catch (...) {
@@ -132,10 +144,30 @@ void RequestManager::WorkerMain() {
   }
 }
 
+// Runs before every pick-up and returns at once unless a burst may be
+// arriving (rules in KeepGathering). The worker sleeps while it gathers, for
+// what is left of the quiet interval each time, so the caller starting the
+// burst has the processor.
+void RequestManager::GatherBurst(bool woke) {
+  const std::int64_t began = NowMicros();
+  for (;;) {
+    const std::uint64_t waiting = starts_.load(std::memory_order_acquire) - starts_taken_;
+    const std::int64_t now = NowMicros();
+    const std::int64_t since_last = std::max<std::int64_t>(0, now - last_start_us_.load(std::memory_order_relaxed));
+    if (!KeepGathering(waiting, since_last, now - began, woke)) break;
+    const std::int64_t pause = std::min(kBurstQuietMicros - since_last, kBurstMaxMicros - (now - began));
+    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+  }
+  // Starts gathered here set the event again; the scan that follows takes
+  // them all, so the event is cleared to spare the worker an empty round.
+  wake_.Reset();
+}
+
 void RequestManager::PickUpStartedRequests() {
   std::vector<Request*> unstartable;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    starts_taken_ = starts_.load(std::memory_order_relaxed);
     for (auto& entry : requests_) {
       Request& request = *entry.second;
       if (request.state != RequestState::kStartRequested || request.picked_up) continue;

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +66,7 @@ class RequestManager {
 
   // Worker thread.
   void WorkerMain();
+  void GatherBurst(bool woke);
   void PickUpStartedRequests();
   void RunBatch();
   int Perform();
@@ -81,6 +83,11 @@ class RequestManager {
   int last_id_ = 0;                                   // guarded by mutex_
   bool worker_started_ = false;                       // guarded by mutex_; never cleared
   WakeEvent wake_;
+  // Start requests so far and the steady-clock time of the last one, in
+  // microseconds; written under mutex_, read by the worker while it gathers.
+  std::atomic<std::uint64_t> starts_{0};
+  std::atomic<std::int64_t> last_start_us_{0};
+  std::uint64_t starts_taken_ = 0;  // worker only: starts_ at its last pick-up
 
   CURLM* multi_ = nullptr;               // worker only
   std::map<CURL*, Request*> transfers_;  // worker only: the transfers in progress

@@ -20,6 +20,14 @@ long NoSocketPauseMillis(long curl_timeout_ms) {
   return curl_timeout_ms;
 }
 
+bool KeepGathering(std::uint64_t waiting_starts, std::int64_t since_last_start_us,
+                   std::int64_t since_began_us, bool woke) {
+  if (waiting_starts == 0) return false;
+  if (!woke && waiting_starts < 2) return false;
+  if (since_began_us >= kBurstMaxMicros) return false;
+  return since_last_start_us < kBurstQuietMicros;
+}
+
 bool IsInactive(std::int64_t last_activity, std::int64_t now) {
   return now - last_activity > kInactivitySeconds;
 }

@@ -34,6 +34,27 @@ long SelectWaitMillis(long curl_timeout_ms);
 // 100 ms so nothing stalls.
 long NoSocketPauseMillis(long curl_timeout_ms);
 
+// Gathering a burst. A caller that fills a list starts one request per row,
+// each right after making it (the rows are built in between); the worker
+// wakes at the first start. Picking that one up alone would make the rest of
+// the burst wait until its transfer has ended (requests started while a
+// batch runs wait for it). So after waking from sleep the worker waits until
+// no start has come for kBurstQuietMicros, never longer than kBurstMaxMicros
+// in all, and takes the whole burst as one batch; a lone request is delayed
+// by the quiet interval, two milliseconds. A start that comes while the worker
+// still watches after a batch (a caller chaining requests from its callback)
+// is picked up at once, unless more starts are already waiting: then a burst
+// is arriving and is gathered the same way.
+constexpr std::int64_t kBurstQuietMicros = 2000;
+constexpr std::int64_t kBurstMaxMicros = 20000;
+
+// True while the worker should go on gathering: waiting_starts start requests
+// not yet taken, the last one since_last_start_us ago, gathering begun
+// since_began_us ago (steady clock; a negative span counts as 0), woke telling
+// whether the worker had slept before this round.
+bool KeepGathering(std::uint64_t waiting_starts, std::int64_t since_last_start_us,
+                   std::int64_t since_began_us, bool woke);
+
 // True when a transfer whose last activity was at last_activity (seconds)
 // has been silent long enough at now to be ended by the sweep.
 bool IsInactive(std::int64_t last_activity, std::int64_t now);

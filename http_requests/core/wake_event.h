@@ -21,8 +21,17 @@ class WakeEvent {
     cv_.notify_one();
   }
 
+  // Clears the event without waiting: starts seen before this are picked up
+  // by the scan that follows it, later ones set the event again.
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_.store(false, std::memory_order_relaxed);
+  }
+
   // Blocks without time limit until the event is signalled, then resets it.
-  void WaitAndReset() {
+  // Answers whether the worker had to sleep: false when the event came while
+  // it was still watching (a caller chaining requests), true when it woke.
+  bool WaitAndReset() {
     // A caller that chains requests starts the next one within microseconds
     // of the last callback; watching briefly first saves both threads a trip
     // through the scheduler. Then the worker sleeps and uses no CPU.
@@ -31,8 +40,10 @@ class WakeEvent {
       std::this_thread::yield();
     }
     std::unique_lock<std::mutex> lock(mutex_);
+    const bool slept = !signalled_.load(std::memory_order_relaxed);
     cv_.wait(lock, [this] { return signalled_.load(std::memory_order_relaxed); });
     signalled_.store(false, std::memory_order_relaxed);
+    return slept;
   }
 
  private:

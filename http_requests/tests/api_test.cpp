@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #endif
 
+#include "core/transfer_rules.h"
 #include "fetchwell.h"
 #include "test_support.h"
 
@@ -266,6 +267,61 @@ TEST(Batch, RequestStartedDuringABatchRunsAfterIt) {
   EXPECT_EQ(slow_outcome->code, 0);
   EXPECT_EQ(quick_outcome->code, 0);
   EXPECT_LT(slow_outcome->sequence, quick_outcome->sequence);
+}
+
+// A list's rows start one request each, right after making it, with the
+// work of building a row (a tenth of a millisecond here) in between. The
+// worker gathers such a burst and runs it as one batch: every request of it
+// is in flight at the same time, which the server's gate answers with
+// "together". Had the worker taken the first requests alone, the gate would
+// have held them until giving up ("apart").
+//
+// The worker ends its gathering after a quiet interval, so a burst in which
+// the test thread itself was held up (by the scheduler of a busy machine)
+// for that long between two starts may rightly be split: such an attempt
+// proves nothing and is made again. Every attempt whose starts all came
+// within the interval must run as one batch.
+TEST(Batch, BurstStartedBackToBackRunsAsOneBatch) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kBurst = 12;
+  const auto quiet = std::chrono::microseconds(fetchwell::kBurstQuietMicros);
+  const auto bound = std::chrono::microseconds(fetchwell::kBurstMaxMicros);
+  const auto build_row = [] {
+    const auto until = Clock::now() + 100us;
+    while (Clock::now() < until) {
+    }
+  };
+  int conclusive = 0;
+  for (int attempt = 0; attempt < 6 && conclusive < 2; ++attempt) {
+    // The worker is asleep, as it is when a list begins to fill.
+    std::this_thread::sleep_for(50ms);
+    const std::string url = Url("/gate/" + std::to_string(kBurst) + "?tag=" + UniqueTag("burst"));
+    std::vector<int> ids;
+    std::vector<Clock::time_point> before, after;
+    for (int i = 0; i < kBurst; ++i) {
+      before.push_back(Clock::now());
+      ids.push_back(Fetch(url, 100 + i));
+      after.push_back(Clock::now());
+      build_row();
+    }
+    bool held_up = after.back() - before.front() >= bound;
+    for (int i = 1; i < kBurst; ++i) held_up = held_up || after[i] - before[i - 1] >= quiet;
+
+    int together = 0;
+    for (int i = 0; i < kBurst; ++i) {
+      auto outcome = WaitFor(ids[static_cast<size_t>(i)], kLimit);
+      ASSERT_TRUE(outcome) << "request " << i << " of the burst got no callback";
+      EXPECT_EQ(outcome->code, 0);
+      EXPECT_EQ(outcome->user_data, 100 + i);
+      EXPECT_TRUE(outcome->body == "together" || outcome->body == "apart") << outcome->body;
+      if (outcome->body == "together") ++together;
+    }
+    for (int id : ids) ASSERT_TRUE(WaitUntil([id] { return Freed(id); }, 5s));
+    if (held_up) continue;
+    ++conclusive;
+    EXPECT_EQ(together, kBurst) << "a burst started without pauses was split into batches";
+  }
+  if (conclusive == 0) GTEST_SKIP() << "the test thread was held up in every attempt; nothing to judge";
 }
 
 TEST(Cancel, BeforePickUpThenStartAgainTransfersNormally) {

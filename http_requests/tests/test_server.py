@@ -25,6 +25,9 @@ Endpoints (any request may carry ?tag=NAME, which counts a hit for NAME):
   /stall                200 promising 1000 bytes, sends 10, then stays silent for 90 s
   /slow/<ms>            waits <ms> ms, then 200 "slow done"
   /hits?tag=NAME        the number of hits NAME has had, as decimal text
+  /gate/<n>?tag=NAME    holds each request until n requests tagged NAME are held at
+                        once, then answers "together" to all of them; a request held
+                        for 2 s answers "apart", and so does every later one of NAME
 """
 import argparse
 import http.server
@@ -40,6 +43,8 @@ import urllib.parse
 
 HITS = {}
 HITS_LOCK = threading.Lock()
+GATES = {}  # tag -> {"held": n, "open": bool, "broken": bool}
+GATES_LOCK = threading.Condition()
 
 
 def pattern_bytes(size):
@@ -139,12 +144,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif name == "slow":
             time.sleep(int(arg) / 1000.0)
             self.reply(200, b"slow done")
+        elif name == "gate":
+            self.reply(200, self.pass_gate(query.get("tag", [""])[0], int(arg)))
         elif name == "hits":
             with HITS_LOCK:
                 count = HITS.get(query.get("tag", [""])[0], 0)
             self.reply(200, str(count).encode())
         else:
             self.reply(404, b"no such endpoint")
+
+
+    def pass_gate(self, tag, n):
+        """b"together" when n requests of tag were all in flight at once."""
+        deadline = time.time() + 2
+        with GATES_LOCK:
+            gate = GATES.setdefault(tag, {"held": 0, "open": False, "broken": False})
+            gate["held"] += 1
+            if gate["held"] >= n:
+                gate["open"] = True
+                GATES_LOCK.notify_all()
+            while not gate["open"] and not gate["broken"] and time.time() < deadline:
+                GATES_LOCK.wait(deadline - time.time())
+            if not gate["open"]:
+                gate["broken"] = True
+            return b"together" if gate["open"] and not gate["broken"] else b"apart"
 
 
 class Server(http.server.ThreadingHTTPServer):
