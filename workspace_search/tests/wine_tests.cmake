@@ -1,0 +1,45 @@
+# Findwell under wine64: a host program that loads Findwell.dll by file name
+# (fetchwell.dll beside it in bin/) and drives the dialog against the mock
+# workspace service, started once as a fixture on ZQ_TEST_PORT + 30.
+find_program(FINDWELL_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT FINDWELL_PYTHON3)
+  find_program(FINDWELL_PYTHON3 NAMES python3 REQUIRED)
+endif()
+math(EXPR FINDWELL_MOCK_PORT "${ZQ_TEST_PORT} + 30")
+set(_fw_mock ${CMAKE_CURRENT_SOURCE_DIR}/mock/workspace_service.py)
+set(_fw_mock_state ${CMAKE_CURRENT_BINARY_DIR}/mock_service)
+add_test(NAME findwell_mock_start
+         COMMAND ${FINDWELL_PYTHON3} ${_fw_mock} start --port ${FINDWELL_MOCK_PORT} --state-dir ${_fw_mock_state})
+add_test(NAME findwell_mock_stop COMMAND ${FINDWELL_PYTHON3} ${_fw_mock} stop --state-dir ${_fw_mock_state})
+set_tests_properties(findwell_mock_start PROPERTIES FIXTURES_SETUP findwell_mock ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
+set_tests_properties(findwell_mock_stop PROPERTIES FIXTURES_CLEANUP findwell_mock)
+
+set(_fw_artifacts ${CMAKE_BINARY_DIR}/artifacts/workspace_search)
+file(MAKE_DIRECTORY ${_fw_artifacts})
+string(REPLACE "/" "\\" _fw_artifacts_win "Z:${_fw_artifacts}")
+set(_fw_env "ZQ_MOCK_PORT=${FINDWELL_MOCK_PORT};ZQ_ARTIFACT_DIR=${_fw_artifacts_win}")
+
+zq_add_test(findwell_dialog_test
+  SOURCES tests/dialog_test.cpp tests/host_support.cpp
+  LIBS zq::jsoncpp zq::curl gdiplus gdi32 user32 shell32
+  FIXTURES findwell_mock
+  TIMEOUT 300
+  LABELS workspace_search
+  ENVIRONMENT "${_fw_env}")
+target_include_directories(findwell_dialog_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+add_dependencies(findwell_dialog_test Findwell fetchwell)
+set_property(TEST findwell_dialog_test APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=Dialog.*")
+
+# fetchwell.dll missing: the same program in a process of its own.
+add_test(NAME findwell_no_fetchwell_test COMMAND findwell_dialog_test --gtest_color=no --gtest_filter=NoFetchwell.*)
+set_tests_properties(findwell_no_fetchwell_test PROPERTIES
+  FIXTURES_REQUIRED findwell_mock TIMEOUT 120 LABELS workspace_search
+  ENVIRONMENT "${_fw_env};FINDWELL_TEST_NO_FETCHWELL=1")
+
+# The window at 200 %: a private copy of a prefix set to 192 dpi, on an Xvfb
+# of its own that is tall enough for the expanded window.
+add_test(NAME findwell_dpi200_test
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine-dpi200.sh $<TARGET_FILE:findwell_dialog_test> --gtest_color=no
+          --gtest_filter=Dialog.OpensCollapsed*:Dialog.EveryCategory*:Dialog.Avatars*)
+set_tests_properties(findwell_dpi200_test PROPERTIES
+  FIXTURES_REQUIRED findwell_mock TIMEOUT 240 LABELS workspace_search ENVIRONMENT "${_fw_env}")

@@ -1,0 +1,18 @@
+#pragma once
+// Process-wide state shared by the exports and the dialog thread.
+#include <windows.h>
+
+#include "findwell.h"
+
+namespace findwell {
+
+// The host's click callback (null until installed); read on the dialog thread.
+ItemClickCallback GetItemClickCallback();
+// The dialog window is being destroyed: show_search_dlg must no longer treat
+// it as the open dialog.
+void UnpublishDialog();
+// Whether the test-probe message is answered (FINDWELL_TEST_PROBE=1 when the
+// dialog opened).
+bool ProbeEnabled();
+
+}  // namespace findwell
