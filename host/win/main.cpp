@@ -2,7 +2,7 @@
 // installs every callback and prints each callback and export result as one
 // JSON line on standard output.
 //   zenqo_host                 the launcher window: one button per component
-//   zenqo_host --tour [--sandbox] [--artifacts <folder>] [--only <component>]
+//   zenqo_host --tour [--sandbox] [--artifacts <folder>] [--only <component>[,<component>...]]
 //                              the scripted tour; exit code 0 when no step failed
 #include <windows.h>
 
@@ -32,7 +32,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--only" && i + 1 < argc) options.only = zq::WideToUtf8(argv[++i]);
     else {
       std::fprintf(stderr,
-                   "usage: zenqo_host [--tour [--sandbox] [--artifacts <folder>] [--only <component>]]\n");
+                   "usage: zenqo_host [--tour [--sandbox] [--artifacts <folder>] [--only <component>,...]]\n");
       return 2;
     }
   }

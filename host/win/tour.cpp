@@ -68,6 +68,15 @@ void Tour::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, const s
   if (!PumpUntil(done, timeoutMs)) throw StepFailed(what);
 }
 
+namespace {
+
+bool Selected(const std::string& only, const std::string& component) {
+  if (only.empty()) return true;
+  return ("," + only + ",").find("," + component + ",") != std::string::npos;
+}
+
+}  // namespace
+
 int RunTour(const TourOptions& options) {
   CreateDirectoryW(options.artifactDir.c_str(), nullptr);
   // Pictures of an earlier run would otherwise sit beside this run's page.
@@ -89,15 +98,15 @@ int RunTour(const TourOptions& options) {
 
   std::vector<StepRecord> records;
   std::size_t total = 0;
-  for (const auto& g : groups)
-    if (options.only.empty() || options.only == g.component) total += g.steps.size();
+  for (const auto& g : groups) total += g.steps.size();
   records.reserve(total);
   std::string firstFailure;
   std::size_t number = 0;
 
   for (auto& g : groups) {
-    if (!options.only.empty() && options.only != g.component) continue;
-    std::string skipWhy = g.unavailable ? g.unavailable() : std::string();
+    std::string skipWhy = !Selected(options.only, g.component) ? "not chosen for this run (--only " + options.only + ")"
+                          : g.unavailable                      ? g.unavailable()
+                                                               : std::string();
     for (auto& step : g.steps) {
       ++number;
       records.push_back({step.title, step.caption, StepOutcome::kPassed, {}, {}, {}});

@@ -16,7 +16,7 @@ namespace zqhost {
 struct TourOptions {
   std::wstring artifactDir;  // where index.html and the pictures go
   bool sandbox = false;      // may set up and repair a sandbox installation
-  std::string only;          // run only this component's steps (empty: all)
+  std::string only;          // comma-separated components to run (empty: all)
 };
 
 // Returns the process exit code: 0 when no step failed.

@@ -64,6 +64,23 @@ Json::Value SandboxState(const Sandbox& s) {
   return a;
 }
 
+// What the run has not repaired yet, or empty.
+std::string Unrepaired(const Json::Value& state) {
+  std::string out;
+  auto add = [&](bool bad, const char* what) {
+    if (bad) out += std::string(out.empty() ? "" : ", ") + what;
+  };
+  const std::string prefs = state["preferences"].asString();
+  add(!state["desktop_shortcut"].asBool(), "no desktop shortcut");
+  add(state["cache_files"].asInt() > 0, "cache not emptied");
+  add(prefs.find("block_third_party_cookies") != std::string::npos ||
+          prefs.find("default_content_settings") != std::string::npos,
+      "Preferences not cleaned");
+  add(state["browser_started_with"].asString().find("--make-default-browser") == std::string::npos,
+      "browser not started with --make-default-browser");
+  return out;
+}
+
 void PrepareSandbox(Tour& t, const Sandbox& s) {
   RemoveTree(kInstall);
   MakeDirs(kInstall + L"\\Application");
@@ -186,17 +203,16 @@ TourGroup RepairToolSteps(const TourOptions& options) {
          Sandbox s;
          Click(InWindow(g_run.window, kFixButton));
          Json::Value state;
-         t.WaitUntil(
+         std::string missing;
+         const bool repaired = PumpUntil(
              [&] {
                state = SandboxState(s);
-               const std::string prefs = state["preferences"].asString();
-               return state["desktop_shortcut"].asBool() && state["cache_files"].asInt() <= 0 &&
-                      prefs.find("block_third_party_cookies") == std::string::npos &&
-                      prefs.find("default_content_settings") == std::string::npos &&
-                      state["browser_started_with"].asString().find("--make-default-browser") != std::string::npos;
+               missing = Unrepaired(state);
+               return missing.empty();
              },
-             60000, "the sandbox was not repaired within 60 s");
+             60000);
          EventLog::Get().Emit("ZenqoFixBrowser", "sandbox after", state);
+         t.Check(repaired, "after 60 s the sandbox still shows: " + missing);
          const POINT button = InWindow(g_run.window, kFixButton);
          const POINT probe = InWindow(g_run.window, kButtonProbe);
          t.WaitUntil([&] { return PixelAt(probe) == kFinishGreen; }, 30000,
