@@ -14,7 +14,7 @@ APT_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   mingw-w64-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev
-  wine wine64 xvfb xauth x11-apps fonts-wqy-microhei
+  wine wine64 xvfb xauth x11-apps x11-xserver-utils fonts-wqy-microhei
   libjsoncpp-dev libcurl4-openssl-dev libpugixml-dev libminizip-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
 )

@@ -120,6 +120,9 @@ void ResizeLeftSide() {
   Drag(ScreenPt(500, 225), ScreenPt(548, 225));
 }
 
+// With two monitors the virtual x 1024 is the primary's left edge.
+void DragAcrossEdge() { Drag(ScreenPt(900, 300), ScreenPt(1200, 500)); }
+
 TEST_F(CaptureTest, SelectionGesturesGiveExactPixels) {
   const SelectCase cases[] = {
       {"drag down-right", DragDownRight, {501, 121, 820, 330}},
@@ -130,6 +133,7 @@ TEST_F(CaptureTest, SelectionGesturesGiveExactPixels) {
       {"move inside", MoveInside, {561, 161, 880, 370}},
       {"bottom-right handle", ResizeBottomRight, {501, 121, 860, 360}},
       {"left handle", ResizeLeftSide, {549, 121, 820, 330}},
+      {"across the primary monitor's left edge", DragAcrossEdge, {901, 301, 1200, 500}},
   };
   std::string out = MakeTempFolder("gestures") + "\\out.png";
   for (const SelectCase& c : cases) {
@@ -311,7 +315,17 @@ void PickTool(int index) {
   POINT b = ToolbarButton(index);
   Click(b.x, b.y);
   PumpUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 88 && ToolbarVisible(); }, 3000);
-  Pump(100);
+  // The picked button shows its selected (blue) background.
+  PumpUntil(
+      [index] {
+        RECT r = WindowRectOf(FindToolbar());
+        int x = r.left + 6 + 44 * index + 8, y = r.top + 8;
+        Picture p = GrabScreen(RECT{x, y, x + 1, y + 1});
+        uint32_t c = p.w ? p.At(0, 0) : 0;
+        return (c & 0xFF) > ((c >> 16) & 0xFF) + 50;
+      },
+      3000);
+  Pump(50);
 }
 
 // A point of the option row, from the toolbar's left edge.

@@ -183,7 +183,9 @@ bool TrackLine(core::KLineTracker& t, HWND wnd, POINT p) {
       default:
         break;
     }
-    if (!done && GetCapture() != wnd) done = true;
+    // Activation changes around the drag (a window hidden or shown) may take
+    // the mouse away; the drag goes on until the button comes up.
+    if (!done && GetCapture() != wnd && IsWindow(wnd)) SetCapture(wnd);
   }
   if (GetCapture() == wnd) ReleaseCapture();
   ClipCursor(nullptr);

@@ -103,9 +103,9 @@ bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool al
       default:
         break;
     }
-    // The capture was taken away (another window, a destroyed window): the
-    // button-up will never come to us.
-    if (!done && GetCapture() != wnd) done = true;
+    // Activation changes around the drag (a window hidden or shown) may take
+    // the mouse away; the drag goes on until the button comes up.
+    if (!done && GetCapture() != wnd && IsWindow(wnd)) SetCapture(wnd);
   }
   if (GetCapture() == wnd) ReleaseCapture();
   ClipCursor(nullptr);

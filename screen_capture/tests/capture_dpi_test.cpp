@@ -1,0 +1,73 @@
+// ZenqoCapture at 192 DPI with InitScreenCapture's high-DPI flag (run on a
+// private display and prefix by tests/wine-layout.sh dpi192): every capture
+// size doubles, and the output is still exactly the selected pixels.
+#include <gtest/gtest.h>
+
+#include "capture_host.h"
+
+using namespace zct;
+
+namespace {
+
+constexpr uint32_t kPanel = 0x565759;  // the magnifier's bottom panel (86,87,89)
+
+uint32_t ScreenPixel(int x, int y) {
+  Picture p = GrabScreen(RECT{x, y, x + 1, y + 1});
+  return p.w ? p.At(0, 0) : 0xFFFFFFFF;
+}
+
+TEST(CaptureHighDpi, SizesDoubleAndOutputStaysExact) {
+  HDC dc = GetDC(nullptr);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(nullptr, dc);
+  EXPECT_EQ(dpi, 192) << "the layout wrapper sets 192 DPI";
+  const Api& api = LoadApi();
+  ASSERT_NE(api.init, nullptr);
+  Backdrop backdrop;
+  NotifyWindow();
+  EXPECT_EQ(api.init(RGB(255, 0, 0), 0, 0, 6, true), 0);
+  EXPECT_EQ(api.init(RGB(255, 0, 0), 0, 0, 6, true), 0);  // asking twice keeps s = 2
+
+  ASSERT_EQ(Start("", DoneCallback, NotifyWindow(), kNotifyMessage), 0);
+  ASSERT_TRUE(WaitCaptureReady());
+  // Without a selection the magnifier's frame sits at the pointer + (5s, 25 + 5s).
+  POINT p{300, 200};
+  MoveTo(p.x, p.y);
+  RECT f{p.x + 10, p.y + 35, p.x + 10 + 236, p.y + 35 + 296};
+  bool placed = PumpUntil([&] { return ScreenPixel(f.left + 59, f.top) == kPanel; }, 3000);
+  SaveScreenArtifact(L"dpi192_magnifier");
+  ASSERT_TRUE(placed) << "no magnifier frame at the expected place";
+  int row = f.top + 296 - 88;  // a row of the panel above the text lines
+  EXPECT_EQ(ScreenPixel(f.left, row), kPanel);
+  EXPECT_NE(ScreenPixel(f.left - 1, row), kPanel);
+  EXPECT_EQ(ScreenPixel(f.right - 1, row), kPanel);
+  EXPECT_NE(ScreenPixel(f.right, row), kPanel);
+  EXPECT_EQ(ScreenPixel(f.left + 59, f.bottom - 1), kPanel);
+  EXPECT_NE(ScreenPixel(f.left + 59, f.bottom), kPanel);
+  EXPECT_NE(ScreenPixel(f.left + 59, f.top - 1), kPanel);
+
+  Drag(POINT{200, 150}, POINT{1100, 500});
+  ASSERT_TRUE(PumpUntil(ToolbarVisible, 5000));
+  RECT tb = WindowRectOf(FindToolbar());
+  EXPECT_EQ(tb.right - tb.left, 904);
+  EXPECT_EQ(tb.bottom - tb.top, 88);
+  EXPECT_EQ(tb.right, 1100);
+  EXPECT_EQ(tb.top, 500 + 10);
+  SaveScreenArtifact(L"dpi192_toolbar_collapsed");
+  // A tool expands it to two rows of 88.
+  POINT rect = ToolbarButton(0, 2);
+  Click(rect.x, rect.y);
+  ASSERT_TRUE(PumpUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 176; }, 3000));
+  Pump(200);
+  SaveScreenArtifact(L"dpi192_toolbar_rectangle");
+  // Picking the tool back off is not possible; finish with Enter.
+  Key(VK_RETURN);
+  ASSERT_TRUE(WaitCaptureGone());
+  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+  Picture clip = ReadClipboard();
+  ASSERT_EQ(clip.w, 899);
+  ASSERT_EQ(clip.h, 349);
+  EXPECT_EQ(CountPatternMismatches(clip, RECT{201, 151, 1100, 500}), 0);
+}
+
+}  // namespace
