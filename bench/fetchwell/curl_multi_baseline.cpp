@@ -6,9 +6,11 @@
 //                                           timed: warm connections
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_stats.h"
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
         curl_multi_add_handle(multi, easy);
       }
       RunUntilDone(multi, n);
+      if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // as fetchwell_bench
     }
   } else {
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

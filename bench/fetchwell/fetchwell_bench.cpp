@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
       for (int i = 0; i < n; ++i) MakeAndStart(url, i);
       WaitFinished(n);
       if (round == 1) Summarise("burst", n, bench::Clock::now() - begin);
+      // The list is shown for a moment before the next one fills: the
+      // worker has gone back to sleep when the timed burst begins.
+      if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   } else if (mode == "idle") {
     g_slots.resize(1);
