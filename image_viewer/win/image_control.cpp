@@ -60,6 +60,14 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
 
 }  // namespace
 
+bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o) {
+  // Turn, then mirror, as two steps: the combined rotate-and-flip codes are
+  // not composed in the same order by every GDI+.
+  if (o.quarterTurns && image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.quarterTurns)) != Gdiplus::Ok)
+    return false;
+  return !o.flipX || image->RotateFlip(Gdiplus::RotateNoneFlipX) == Gdiplus::Ok;
+}
+
 CMyImageControl::CMyImageControl() = default;
 
 CMyImageControl::~CMyImageControl() { DropCache(); }
@@ -160,7 +168,7 @@ void CMyImageControl::OnNewImage(const void* bytes, size_t size, int naturalDivi
     // GDI+ does not report the orientation everywhere: read it from the bytes.
     const int value = pictoscope::ReadExifOrientation(static_cast<const std::uint8_t*>(bytes), size);
     const pictoscope::Orientation o = pictoscope::OrientationFor(value);
-    if (!o.Identity() && m_image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode())) == Gdiplus::Ok)
+    if (!o.Identity() && ApplyOrientation(m_image, o))
       m_image->RemovePropertyItem(PropertyTagOrientation);  // a saved copy must not be turned twice
   }
   m_view.natural = pictoscope::SizeI{static_cast<int>(m_image->GetWidth()) / naturalDivisor,

@@ -12,9 +12,16 @@
 
 namespace Gdiplus {
 class Bitmap;
+class Image;
+}
+namespace pictoscope {
+struct Orientation;
 }
 
 namespace skinkit {
+
+// Turns a decoded picture upright for its EXIF orientation; false on failure.
+bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o);
 
 class CMyImageControl : public AnimatedPicture {
  public:

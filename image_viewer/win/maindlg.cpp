@@ -667,6 +667,19 @@ LRESULT Maindlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
     case WM_CAPTURECHANGED:
       KillTimer(m_hwnd, kTimerZoomRepeat);
       return 0;
+    case WM_NCRBUTTONUP:
+      // A right click whose press was hit-tested before the button went down
+      // (no move in between) arrives as a caption click: the picture's menu all the same.
+      if (wParam == HTCAPTION && m_image && !m_image->IsPlaceholder()) {
+        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        POINT client = pt;
+        ScreenToClient(m_hwnd, &client);
+        if (PtInRect(&m_image->GetPos(), client)) {
+          skinkit::MenuWnd::Show(m_hwnd, W(kMenuFile), pt, m_pm.GetPackage());
+          handled = true;
+        }
+      }
+      return 0;
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTCAPTION) {
         m_hints.maximised = IsZoomed(m_hwnd) != FALSE;

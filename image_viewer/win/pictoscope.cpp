@@ -213,6 +213,9 @@ void PICTOSCOPE_CALL closePictoscope(void) {
   std::lock_guard<std::mutex> lock(g_lock);
   if (g_current) PostMessageW(g_current, WM_CLOSE, 1, 0);
   g_current = nullptr;
+  // A viewer still opening is cancelled too: it never shows (or closes as
+  // soon as its window exists).
+  ++g_newestOpen;
 }
 
 void PICTOSCOPE_CALL setGetPicDataFun(GetPicDataFun fun) { g_getPicData = fun; }

@@ -9,6 +9,7 @@
 #include "core/actions.h"
 #include "core/image_geometry.h"
 #include "skinkit/win/render.h"
+#include "win/image_control.h"
 
 namespace skinkit {
 
@@ -35,7 +36,7 @@ void CPrevViewItem::AfterLoad(const void* data, size_t size) {
   // Thumbnails are upright like the picture itself.
   const int value = pictoscope::ReadExifOrientation(static_cast<const std::uint8_t*>(data), size);
   const pictoscope::Orientation o = pictoscope::OrientationFor(value);
-  if (!m_animated && !o.Identity()) m_image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode()));
+  if (!m_animated && !o.Identity()) ApplyOrientation(m_image, o);
   Invalidate();
 }
 
