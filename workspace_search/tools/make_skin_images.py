@@ -79,21 +79,22 @@ def magnifier(pic, cx, cy, r, colour):
     pic.line((cx + a, cy + a, cx + a + r * 0.7, cy + a + r * 0.7), colour, 2.4)
 
 
-def search_field(pic, top):
-    # The rounded grey field with a magnifier, as both states show it.
-    pic.rrect(14, top + 12, 513, top + 66, 8, fill=BOX, outline=FRAME)
-    magnifier(pic, 38, top + 37, 8, GREY)
+def search_field(pic, top, bottom):
+    # The rounded grey field with a magnifier, as both states show it; the
+    # edit's text line sits at 26..51.
+    pic.rrect(14, top, 513, bottom, 8, fill=BOX, outline=FRAME)
+    magnifier(pic, 38, (top + bottom) / 2, 8, GREY)
 
 
 def search_box(scale):
     pic = Pic(528, 78, scale, WHITE)
-    search_field(pic, 0)
+    search_field(pic, 12, 66)
     return pic.done()
 
 
 def search_view(scale):
     pic = Pic(528, 448, scale, WHITE)
-    search_field(pic, 0)
+    search_field(pic, 14, 60)  # the category options start below, at 60
     pic.rrect(0, 0, 527, 447, 0, outline=FRAME)
     return pic.done()
 
