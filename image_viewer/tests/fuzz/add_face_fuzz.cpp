@@ -11,19 +11,9 @@
 #include "core/picture_list.h"
 #include "core/texts.h"
 #include "fuzz_check.h"
+#include "fuzz_json.h"
 
 using namespace pictoscope;
-
-namespace {
-
-bool ParseIndependently(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -11,17 +11,11 @@
 
 #include "core/picture_list.h"
 #include "fuzz_check.h"
+#include "fuzz_json.h"
 
 using namespace pictoscope;
 
 namespace {
-
-bool ParseIndependently(const std::string& text, Json::Value& root) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-}
 
 bool Schemed(const std::string& url) {
   return url.empty() || url.rfind("https:", 0) == 0 || url.rfind("http:", 0) == 0;
