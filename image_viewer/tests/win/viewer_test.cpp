@@ -1052,8 +1052,12 @@ void TakeScreenshots(const std::wstring& suffix) {
   ASSERT_TRUE(A().open(List(pics, 2).c_str(), ""));
   HWND h = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (h = ViewerWindow()) != nullptr; }));
-  ASSERT_TRUE(WaitFor([&] { return PictureBox(Grab(h)).right > 0; }));
-  SetForegroundWindow(h);
+  // The picture, not the loading spinner (50 px).
+  ASSERT_TRUE(WaitFor([&] {
+    const RECT b = PictureBox(Grab(h));
+    return b.right - b.left > S(60);
+  }));
+  Focus(h);
   const std::wstring dir = ArtifactFolder();
   EXPECT_TRUE(SavePng(h, dir + L"picture" + suffix + L".png"));
   ClickTool(h, PreviewBoxAt(h));
