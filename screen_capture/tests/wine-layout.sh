@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one capture test program on a screen layout of its own:
-#   wine-layout.sh <dpi192|twomon> <program> [args...]
+#   wine-layout.sh <dpi192|twomon|fhd|uhd> <program> [args...]
 # It starts a private Xvfb (the first free display from 161 up), shapes it
 # (twomon: a 1024 x 768 monitor left of a 1280 x 1024 primary, so the virtual
 # screen starts at x = -1024; dpi192: 192 dots per inch), and runs the program
@@ -27,6 +27,8 @@ fi
 case $layout in
   twomon) screen=2304x1024x24 ;;
   dpi192) screen=1280x800x24 ;;
+  fhd) screen=1920x1080x24 ;;
+  uhd) screen=3840x2160x24 ;;
   *) echo "unknown layout $layout" >&2; exit 2 ;;
 esac
 
