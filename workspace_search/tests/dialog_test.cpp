@@ -580,6 +580,53 @@ TEST_F(Dialog, CloseTwiceIsHarmlessAndShowOpensAgain) {
   wnd_ = nullptr;
 }
 
+TEST_F(Dialog, ANewTextCancelsTheSearchInFlightAndABrokenAnswerLeavesTheListQuiet) {
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  // The answer for "sofia" is held back for 3 s; "wang" is typed meanwhile.
+  const std::string contacts = Api("contact/get_all_list");
+  Behave("path=" + contacts + "&mode=delay&ms=3000&count=1");
+  TypeText(L"sofia");
+  ASSERT_TRUE(WaitFor([&] { return Requests(contacts).size() == 1; }));
+  PressKey(VK_BACK, 5);
+  TypeText(L"wang");
+  Json::Value s = WaitAnswer(0, "wang");
+  Settle(3500);  // the held answer would have arrived by now
+  s = Now();
+  const auto names = Titles(Rows(s, 0), "member_name");
+  EXPECT_TRUE(AnyContains(names, "王芳"));
+  EXPECT_FALSE(AnyContains(names, "Sofia")) << "the cancelled search's answer is dropped";
+
+  // An answer that is not JSON: busy display gone, no rows, no picture.
+  Behave("path=" + Api("schedules/advance_search") + "&mode=garbage&count=1");
+  PressKey(VK_TAB);
+  s = WaitAnswer(1, "wang");
+  EXPECT_EQ(Rows(s, 1).size(), 0u);
+  EXPECT_EQ(s["lists"][1]["state"]["bkimage"].asString(), "");
+  EXPECT_FALSE(s["controls"]["searching_text"]["visible"].asBool());
+  // A real answer without rows shows the empty picture.
+  PressKey(VK_TAB);
+  s = WaitAnswer(2, "wang");
+  EXPECT_EQ(Rows(s, 2).size(), 0u);
+  EXPECT_NE(s["lists"][2]["state"]["bkimage"].asString().find("list_empty.png"), std::string::npos);
+}
+
+TEST_F(Dialog, TheSystemCloseCommandAndTheQuitRequestEndTheDialog) {
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(w); }));
+  Settle(200);
+  w = Open();
+  ASSERT_NE(w, nullptr);
+  Search(L"wang");  // requests of this window are in flight or done
+  PostMessageW(w, WM_USER + 116, 0, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(w); })) << "the loop ends and the window goes with it";
+  Settle(200);
+  w = Open();
+  ASSERT_NE(w, nullptr) << "a new dialog opens after either";
+}
+
 // fetchwell.dll missing: run as its own process (FINDWELL_TEST_NO_FETCHWELL=1),
 // with a copy of Findwell.dll in a folder without fetchwell and the build's
 // bin folder off the search path.
