@@ -136,13 +136,17 @@ TourGroup FindwellSteps() {
                      }});
 
   g.steps.push_back({"Findwell: next page",
-                     "Scrolling to the end of the task list loads the next page (start 20).",
+                     "Down from the search box selects the first task; walking down the list scrolls it, and "
+                     "near its end the next page is loaded (start 20).",
                      [](Tour& t) {
                        HWND w = Dialog();
                        t.Check(w != nullptr, "no search dialog");
-                       const POINT list = In(w, 260, 300);
-                       for (int i = 0; i < 30 && !ServiceSaw("schedules/advance_search", "start", "20"); ++i)
-                         Wheel(list, -3);
+                       Click(In(w, 150, 38));
+                       PressKey(VK_DOWN);
+                       for (int i = 0; i < 40 && !ServiceSaw("schedules/advance_search", "start", "20"); ++i) {
+                         PressKey(VK_DOWN);
+                         PumpFor(80);
+                       }
                        ExpectServiceSaw(t, "schedules/advance_search", "start", "20");
                        PumpFor(1500);
                        t.Shot(w);
@@ -150,20 +154,19 @@ TourGroup FindwellSteps() {
 
   g.steps.push_back(
       {"Findwell: choose a row",
-       "Down selects the first task; a click on it hands the task's page to the host (ItemClickCallback, kind 1, "
-       "with the task's group, its manager and the page address).",
+       "A click on the selected task hands the task's page to the host (ItemClickCallback, kind 1, with the "
+       "task's group, its manager and the page address).",
        [](Tour& t) {
          HWND w = Dialog();
          t.Check(w != nullptr, "no search dialog");
-         Click(In(w, 150, 38));
-         PressKey(VK_DOWN);
          POINT row{};
-         t.WaitUntil([&] { return FindSelectedRow(w, &row); }, 5000, "Down selected no row");
-         t.Shot(w);
+         t.WaitUntil([&] { return FindSelectedRow(w, &row); }, 5000, "no row is selected");
          Click(row);
          const LogEntry e = t.Expect("Findwell", "ItemClickCallback", "choosing a task row reached no callback");
          t.Check(e.args["kind"].asInt() == 1, "the row click came as kind " + e.args["kind"].asString());
          t.Check(!e.args["url"].asString().empty(), "the task's page address is empty");
+         PumpFor(300);
+         t.Shot(w);
        }});
 
   g.steps.push_back({"Findwell: Enter for a web search",
