@@ -116,7 +116,6 @@ void Maindlg::InitWindow() {
   // at once and asks the host for nothing.
   m_published = PublishViewer(m_hwnd, m_seq);
   if (!m_published) {
-    ::ShowWindow(m_hwnd, SW_HIDE);
     PostMessageW(m_hwnd, WM_CLOSE, 1, 0);
     return;
   }
@@ -667,15 +666,17 @@ LRESULT Maindlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
     case WM_CAPTURECHANGED:
       KillTimer(m_hwnd, kTimerZoomRepeat);
       return 0;
+    case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
       // A right click whose press was hit-tested before the button went down
-      // (no move in between) arrives as a caption click: the picture's menu all the same.
+      // (no move in between) arrives as a caption click: over the picture it
+      // still opens the picture's menu, and never the system's caption handling.
       if (wParam == HTCAPTION && m_image && !m_image->IsPlaceholder()) {
         POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         POINT client = pt;
         ScreenToClient(m_hwnd, &client);
         if (PtInRect(&m_image->GetPos(), client)) {
-          skinkit::MenuWnd::Show(m_hwnd, W(kMenuFile), pt, m_pm.GetPackage());
+          if (msg == WM_NCRBUTTONUP) skinkit::MenuWnd::Show(m_hwnd, W(kMenuFile), pt, m_pm.GetPackage());
           handled = true;
         }
       }

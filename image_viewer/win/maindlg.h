@@ -34,6 +34,8 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   [[nodiscard]] bool InitData(const std::string& description);
   // Centres the window on the work area of the monitor under the cursor.
   void CentreOnWorkArea();
+  // The window was the newest viewer when it was made and reachable by the host.
+  bool IsPublished() const { return m_published; }
 
   // ---- skinkit::WindowImplBase
   const wchar_t* GetWindowClassName() const override;

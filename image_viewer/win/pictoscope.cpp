@@ -71,12 +71,15 @@ void RunViewer(std::string description, std::uint64_t seq) {
   ULONG_PTR gdiplusToken = 0;
   const bool gdiplus = Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) == Gdiplus::Ok;
   DebugLine("Pictoscope=====>GetInitialPos img_width=%d, img_height=%d", 0, 0);
+  // Made visible once it has been published: a window overtaken by a newer
+  // open while it was being made is never seen.
   HWND hwnd = dlg->Create(nullptr, L"\u56fe\u7247\u67e5\u770b\u5668",
-                          WS_POPUP | WS_VISIBLE | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0, 480, 260);
+                          WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0, 480, 260);
   if (!hwnd) {
     delete dlg;
   } else {
     dlg->CentreOnWorkArea();
+    if (dlg->IsPublished() && !IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
     skinkit::PaintManager::MessageLoop();
   }
   if (gdiplus) Gdiplus::GdiplusShutdown(gdiplusToken);

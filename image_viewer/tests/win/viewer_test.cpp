@@ -724,8 +724,7 @@ TEST_F(Viewer, EveryExifOrientationIsShownAndCopiedUpright) {
   EXPECT_TRUE(TipShows(h, kWarn[0], kWarn[1], kWarn[2]));
 }
 
-// Keyboard focus for long key runs is not yet reliable under wine + Xvfb.
-TEST_F(Viewer, DISABLED_ZoomKeysStopAtTheirLimitsAndCtrl1FitsAgain) {
+TEST_F(Viewer, ZoomKeysStopAtTheirLimitsAndCtrl1FitsAgain) {
   Answer("https://zoom/tiny.png", Picture("tiny.png"));
   Answer("https://zoom/red.png", Picture("red.png"));
   HWND h = Open(List({Pic("https://zoom/tiny.png"), Pic("https://zoom/red.png")}));
@@ -735,6 +734,7 @@ TEST_F(Viewer, DISABLED_ZoomKeysStopAtTheirLimitsAndCtrl1FitsAgain) {
   while (top + 0.05f < 5.0f) top += 0.05f;
   // One key at a time, each followed by a paint (the zoom-out test reads the painted size).
   for (int i = 0; i < 90; ++i) {
+    Focus(h);
     Key(VK_OEM_PLUS, true);
     Grab(h);
   }
@@ -751,6 +751,7 @@ TEST_F(Viewer, DISABLED_ZoomKeysStopAtTheirLimitsAndCtrl1FitsAgain) {
   float low = 1.0f;
   while (static_cast<int>(100 * low) >= 70 && low - 0.05f > 0) low -= 0.05f;
   for (int i = 0; i < 30; ++i) {
+    Focus(h);
     Key(VK_OEM_MINUS, true);
     Grab(h);
   }
@@ -885,8 +886,7 @@ TEST_F(Viewer, ForwardSendsTheRealSizeAndAddFaceAnswersShowTips) {
 
 }
 
-// The context menu does not open yet on a synthetic right click under wine.
-TEST_F(Viewer, DISABLED_AddFaceFromTheMenuShowsTheAnswersTips) {
+TEST_F(Viewer, AddFaceFromTheMenuShowsTheAnswersTips) {
   Answer("https://act/red.png", Picture("red.png"));
   HWND h = Open(List({Pic("https://act/red.png", "\"can_send\":true,\"sha\":\"abc\",\"type\":3")}));
   ASSERT_NE(h, nullptr);
