@@ -19,5 +19,5 @@ set_target_properties(capture_dpi_tests PROPERTIES CROSSCOMPILING_EMULATOR "${_z
 
 add_test(NAME capture_two_monitor_tests
   COMMAND ${_zc_layout} twomon $<TARGET_FILE:capture_host_tests> --gtest_color=no
-          --gtest_filter=*Gestures*)
+          --gtest_filter=*Gestures*:*Tools*)
 set_tests_properties(capture_two_monitor_tests PROPERTIES TIMEOUT 400 LABELS screen_capture SKIP_RETURN_CODE 77)

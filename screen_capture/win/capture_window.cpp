@@ -570,7 +570,7 @@ void CaptureWindow::RaiseOwned() {
   HWND owned[] = {bar_ ? bar_->GetHWND() : nullptr, textBox_ ? textBox_->hwnd() : nullptr};
   for (HWND w : owned) {
     if (w && IsWindow(w) && IsWindowVisible(w))
-      SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 

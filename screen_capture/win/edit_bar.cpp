@@ -117,9 +117,9 @@ void CEditBarDlg::PlaceToolbar(bool show, const core::Rect& selection, int scale
   core::ToolbarPlacement p = core::PlaceToolbar(core::Normalized(selection),
                                                 core::Size{r.right - r.left, r.bottom - r.top}, g_settings.gap,
                                                 core::Size{g_screen.width, g_screen.height});
-  // Raised as well: an owned window is not kept above its owner everywhere
+  // Raised as well (topmost, like its owner): an owned window is not kept above its owner everywhere
   // (wine without a window manager lets a click on the capture window cover it).
-  SetWindowPos(m_hwnd, HWND_TOP, p.pos.x + g_screen.originX, p.pos.y + g_screen.originY, 0, 0,
+  SetWindowPos(m_hwnd, HWND_TOPMOST, p.pos.x + g_screen.originX, p.pos.y + g_screen.originY, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
