@@ -75,7 +75,11 @@ if [ -f "$mock" ]; then
 else
   step "no mock workspace service in this checkout: the viewer and search steps get no answers"
 fi
-export ZENQO_WORKSPACE_SERVICE="http://127.0.0.1:$MOCK_PORT"
+# The host fetches the sample pictures there; Findwell's service addresses
+# all point at the same mock.
+service="http://127.0.0.1:$MOCK_PORT"
+export ZENQO_WORKSPACE_SERVICE=$service ZENQO_WORKSPACE_API=$service ZENQO_NOTES_API=$service
+export ZENQO_MESSAGING_API=$service ZENQO_AVATAR_HOST=$service
 
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 
