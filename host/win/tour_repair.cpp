@@ -202,21 +202,24 @@ TourGroup RepairToolSteps(const TourOptions& options) {
        [](Tour& t) {
          Sandbox s;
          Click(InWindow(g_run.window, kFixButton));
+         // The sandbox is read only once the run is over: reading the profile
+         // while the tool rewrites it could make its file replacement fail.
+         const POINT button = InWindow(g_run.window, kFixButton);
+         const POINT probe = InWindow(g_run.window, kButtonProbe);
+         t.WaitUntil([&] { return PixelAt(probe) == kFinishGreen; }, 90000,
+                     "\"修复完成\" did not replace the repair button");
          Json::Value state;
          std::string missing;
          const bool repaired = PumpUntil(
              [&] {
                state = SandboxState(s);
                missing = Unrepaired(state);
+               if (!missing.empty()) PumpFor(500);
                return missing.empty();
              },
-             60000);
+             5000);
          EventLog::Get().Emit("ZenqoFixBrowser", "sandbox after", state);
-         t.Check(repaired, "after 60 s the sandbox still shows: " + missing);
-         const POINT button = InWindow(g_run.window, kFixButton);
-         const POINT probe = InWindow(g_run.window, kButtonProbe);
-         t.WaitUntil([&] { return PixelAt(probe) == kFinishGreen; }, 30000,
-                     "\"修复完成\" did not replace the repair button");
+         t.Check(repaired, "after the run the sandbox still shows: " + missing);
          t.Shot(g_run.window);
          Click(button);
          t.WaitUntil([] { return WaitForSingleObject(g_run.pi.hProcess, 0) == WAIT_OBJECT_0; }, 15000,
