@@ -18,10 +18,12 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "include/pictoscope.h"
@@ -372,6 +374,7 @@ double BaselineOnce(const std::string& bytes, SIZE area, bool bicubic = false) {
 
 struct ViewerRound {
   double request = -1, window = -1, firstPaint = -1, zoomPaint = -1;
+  double longestStall = -1;  // longest wait for the window to answer a message while the picture opened
   SIZE client{0, 0};
 };
 
@@ -385,9 +388,31 @@ ViewerRound ViewerOnce(const std::string& bytes) {
   HWND h = nullptr;
   const double t0 = NowMs();
   if (!g_api.open(json.c_str(), "")) return r;
+  // Once the window exists, a second thread keeps asking it an empty message:
+  // the longest wait for an answer is how long the window was frozen.
+  std::atomic<bool> stop{false};
+  std::atomic<HWND> probed{nullptr};
+  double stall = 0;
+  std::thread prober([&] {
+    while (!stop) {
+      HWND w = probed;
+      if (!w) {
+        Sleep(1);
+        continue;
+      }
+      DWORD_PTR result = 0;
+      const double s0 = NowMs();
+      SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+      stall = std::max(stall, NowMs() - s0);
+      Sleep(1);
+    }
+  });
   const bool shown = WaitFor(
       [&] {
-        if (!h && (h = ViewerWindow()) != nullptr) r.window = NowMs() - t0;
+        if (!h && (h = ViewerWindow()) != nullptr) {
+          r.window = NowMs() - t0;
+          probed = h;
+        }
         if (!h) return false;
         const SIZE c = ClientSize(h);
         return CountNear(Row(h, c.cy / 2), kDiscR, kDiscG, kDiscB) >= 20;
@@ -395,6 +420,9 @@ ViewerRound ViewerOnce(const std::string& bytes) {
       60000);
   if (shown) r.firstPaint = NowMs() - t0;
   if (g_requestedAt) r.request = g_requestedAt - t0;
+  stop = true;
+  if (prober.joinable()) prober.join();
+  r.longestStall = stall;
   if (!shown || !h) {
     g_api.close();
     WaitNoViewer();
@@ -557,9 +585,9 @@ int Main(int argc, wchar_t** argv) {
     return 1;
   }
   const PROCESS_MEMORY_COUNTERS afterCold = Memory();
-  printf("first open in the process: request %.0f ms, window %.0f ms, first paint %.0f ms, zoom repaint %.0f ms; "
-         "client %ld x %ld\n",
-         cold.request, cold.window, cold.firstPaint, cold.zoomPaint, cold.client.cx, cold.client.cy);
+  printf("first open in the process: request %.0f ms, window %.0f ms, first paint %.0f ms (window frozen up to %.0f ms), "
+         "zoom repaint %.0f ms; client %ld x %ld\n",
+         cold.request, cold.window, cold.firstPaint, cold.longestStall, cold.zoomPaint, cold.client.cx, cold.client.cy);
   printf("peak working set, Pictoscope: %.0f MiB before, %.0f MiB after open, paint and zoom; %.0f MiB in use after close\n",
          peakStart, MiB(afterCold.PeakWorkingSetSize), MiB(afterCold.WorkingSetSize));
   {
@@ -570,14 +598,15 @@ int Main(int argc, wchar_t** argv) {
   }
   fflush(stdout);
 
-  std::vector<double> base, hq, paint, zoom, ratio, window;
+  std::vector<double> base, hq, paint, zoom, ratio, window, stalls;
   for (int i = 0; i < rounds; ++i) {
     const double b = BaselineOnce(jpeg, cold.client);
     const double bq = BaselineOnce(jpeg, cold.client, true);
     const ViewerRound v = ViewerOnce(jpeg);
     printf("round %d: plain GDI+ %.0f ms (bicubic %.0f ms), Pictoscope first paint %.0f ms (window %.0f ms), "
-           "zoom repaint %.0f ms; %.0f MiB in use after close\n",
-           i + 1, b, bq, v.firstPaint, v.window, v.zoomPaint, MiB(Memory().WorkingSetSize));
+           "window frozen up to %.0f ms; zoom repaint %.0f ms; %.0f MiB in use after close\n",
+           i + 1, b, bq, v.firstPaint, v.window, v.longestStall, v.zoomPaint, MiB(Memory().WorkingSetSize));
+    if (v.longestStall >= 0) stalls.push_back(v.longestStall);
     if (bq > 0) hq.push_back(bq);
     fflush(stdout);
     if (b <= 0 || v.firstPaint <= 0) continue;
@@ -596,6 +625,8 @@ int Main(int argc, wchar_t** argv) {
   printf("median of %zu rounds: first paint / plain GDI+ %.2f (rounds", ratio.size(), r);
   for (double x : ratio) printf(" %.2f", x);
   printf("), goal <= 1.5: %s\n", r <= 1.5 ? "met" : "MISSED");
+  printf("median of %zu rounds: longest wait for the viewer window to answer a message while opening %.0f ms\n",
+         stalls.size(), Median(stalls));
   printf("median of %zu rounds: one zoom step (wheel up) to its repaint %.0f ms\n", zoom.size(), Median(zoom));
   printf("peak working set at the end: %.0f MiB\n", MiB(Memory().PeakWorkingSetSize));
   fflush(stdout);
