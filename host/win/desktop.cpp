@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/win/screen_png.h"
 #include "win/event_log.h"
 
 namespace zqhost {
@@ -154,32 +155,7 @@ unsigned long long AreaHash(const RECT& area) {
 }
 
 bool SaveScreenPng(const RECT& area, const std::wstring& path) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  if (w <= 0 || h <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
-  SelectObject(mem, old);
-  bool saved = false;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> buf(bytes);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    if (bytes && Gdiplus::GetImageEncoders(count, bytes, encoders) == Gdiplus::Ok) {
-      for (UINT i = 0; i < count && !saved; ++i) {
-        if (std::wstring(encoders[i].MimeType) == L"image/png")
-          saved = image.Save(path.c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
-      }
-    }
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return saved;
+  return zq::SaveScreenAreaPng(area, path);
 }
 
 RECT AreaAround(HWND window, int margin) {

@@ -13,5 +13,5 @@ set_target_properties(fixbrowser_window_tests PROPERTIES CROSSCOMPILING_EMULATOR
 # Screenshot helper for the demo script.
 add_executable(fixbrowser_screenshot tests/screenshot_tool.cpp)
 target_link_options(fixbrowser_screenshot PRIVATE -municode)
-target_link_libraries(fixbrowser_screenshot PRIVATE gdiplus gdi32 user32)
+target_link_libraries(fixbrowser_screenshot PRIVATE zq_common gdiplus gdi32 user32)
 set_target_properties(fixbrowser_screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "common/win/screen_png.h"
+
 namespace fw_test {
 
 bool Findwell::Load(const wchar_t* file_name) {
@@ -224,36 +226,7 @@ bool Screenshot(HWND wnd, const std::wstring& name) {
   // Painted now (the window's thread answers), then read from the screen.
   RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(150);
-  RECT rc;
-  if (!GetWindowRect(wnd, &rc)) return false;
-  // Only what lies on the screen can be read back.
-  RECT screenRc{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
-  screenRc.right = screenRc.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  screenRc.bottom = screenRc.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  IntersectRect(&rc, &rc, &screenRc);
-  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY | CAPTUREBLT);
-  SelectObject(mem, old);
-  bool saved = false;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> buf(bytes);
-    auto* enc = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(count, bytes, enc);
-    for (UINT i = 0; i < count && !saved; ++i)
-      if (std::wstring(enc[i].MimeType) == L"image/png")
-        saved = image.Save((std::wstring(dir) + L"\\" + name).c_str(), &enc[i].Clsid, nullptr) == Gdiplus::Ok;
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return saved;
+  return zq::SaveScreenAreaPng(zq::ScreenAreaAround(wnd), std::wstring(dir) + L"\\" + name);
 }
 
 bool FileExists(const std::wstring& path) {

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/win/screen_png.h"
 #include "include/pictoscope.h"
 
 namespace {
@@ -1003,30 +1004,7 @@ TEST_F(Viewer, SvgFullSizeStartsTheBrowserWithTheImagePage) {
 // ---- Screenshots -------------------------------------------------------------------------
 
 bool SavePng(HWND wnd, const std::wstring& path) {
-  RECT rc;
-  if (!GetWindowRect(wnd, &rc)) return false;
-  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-  SelectObject(mem, old);
-  bool saved = false;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    UINT count = 0, bytes = 0;
-    Gdiplus::GetImageEncodersSize(&count, &bytes);
-    std::vector<BYTE> buf(bytes);
-    auto* enc = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(count, bytes, enc);
-    for (UINT i = 0; i < count && !saved; ++i)
-      if (std::wstring(enc[i].MimeType) == L"image/png") saved = image.Save(path.c_str(), &enc[i].Clsid, nullptr) == Gdiplus::Ok;
-  }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return saved;
+  return zq::SaveScreenAreaPng(zq::ScreenAreaAround(wnd), path);
 }
 
 std::wstring ArtifactFolder() {

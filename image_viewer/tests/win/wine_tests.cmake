@@ -11,7 +11,7 @@ set_target_properties(pictoscope_cmdline_recorder PROPERTIES RUNTIME_OUTPUT_DIRE
 
 zq_add_test(pictoscope_viewer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp
-  LIBS gdiplus ole32 shell32 user32 gdi32 advapi32
+  LIBS zq_common gdiplus ole32 shell32 user32 gdi32 advapi32
   LABELS image_viewer
   TIMEOUT 400)
 target_include_directories(pictoscope_viewer_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
