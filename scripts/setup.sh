@@ -8,6 +8,7 @@ set -euo pipefail
 CACHE=${ZENQO_DEPS_CACHE:-$HOME/.cache/zenqo-deps}
 JOBS=$(nproc)
 log() { printf '[setup] %s\n' "$*"; }
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev python3 python3-pil openssl
@@ -21,23 +22,27 @@ APT_PACKAGES=(
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Source entries mirror the machine's own binary entries (same URIs, suites,
+# components and keys), so setup works on any mirror. The file keeps the name
+# earlier setups used, so it is replaced in place rather than duplicated.
+# Returns 0 when the file changed (apt's lists need an update).
 ensure_deb_src() {
-  local f=/etc/apt/sources.list.d/zenqo-deb-src.sources
-  [ -f "$f" ] && return 1
-  log "adding deb-src entries"
-  as_root tee "$f" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  local f=/etc/apt/sources.list.d/zenqo-deb-src.sources want
+  want=$("$ROOT/scripts/apt-sources.sh" --src | awk '
+    {
+      key = ""
+      if ($2 ~ /^\[signed-by=/) { key = substr($2, 12, length($2) - 12); $2 = ""; $0 = $0; }
+      printf "%sTypes: deb-src\nURIs: %s\nSuites: %s\n", (NR > 1 ? "\n" : ""), $2, $3
+      if (NF > 3) { c = $4; for (i = 5; i <= NF; i++) c = c " " $i; print "Components: " c }
+      if (key != "") print "Signed-By: " key
+    }')
+  if [ -z "$want" ]; then
+    log "no enabled deb entries in the apt sources: cannot add deb-src entries" >&2
+    return 1
+  fi
+  [ -f "$f" ] && [ "$(cat "$f")" = "$want" ] && return 1
+  log "deb-src entries from the machine's apt sources -> $f"
+  printf '%s\n' "$want" | as_root tee "$f" >/dev/null
   return 0
 }
 
