@@ -1,6 +1,6 @@
 #include "core/request_manager.h"
 
-#include <algorithm>
+#include <new>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -15,12 +15,6 @@ namespace {
 std::int64_t NowSeconds() {
   // A steady clock: setting the wall clock must not end or prolong transfers.
   return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::int64_t NowMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
@@ -71,6 +65,10 @@ void RequestManager::Transition(Request& request, RequestEvent event, int code) 
 
 void RequestManager::EnsureWorkerLocked() {
   if (worker_started_) return;
+  // The multi handle exists before any request can be started, so a start
+  // can always wake a worker that waits on it.
+  if (!multi_) multi_ = curl_multi_init();
+  if (!multi_) throw std::bad_alloc();  // no request is made; a later call tries again
   std::thread(&RequestManager::WorkerMain, this).detach();
   worker_started_ = true;
 }
@@ -99,10 +97,10 @@ bool RequestManager::Start(int id) {
   // Every live request was made after the worker had started.
   const bool live = Change(id, [this](Request& r) {
     Transition(r, RequestEvent::kStart);
-    last_start_us_.store(NowMicros(), std::memory_order_relaxed);
-    starts_.fetch_add(1, std::memory_order_release);
+    if (!r.picked_up) started_.push_back(r.id);
   });
-  if (live) wake_.Set();
+  // The worker takes it up at once, whatever other transfers are running.
+  if (live) wake_.Set(multi_);
   return live;
 }
 
@@ -132,47 +130,43 @@ bool RequestManager::SetCallback(int id, RequestCallback callback) {
 void RequestManager::WorkerMain() {
   for (;;) {
     try {
-      const bool woke = wake_.WaitAndReset();
-      if (!multi_) multi_ = curl_multi_init();
-      GatherBurst(woke);
-      PickUpStartedRequests();
-      RunBatch();
+      WaitForWork();
+      if (wake_.Take()) PickUpStartedRequests();
+      if (transfers_.empty()) continue;
+      Perform();
+      SweepInactive();
     } catch (...) {
-      // Out of memory somewhere: the worker lives on and tries again at the
-      // next start.
+      // Out of memory somewhere: the worker lives on and tries again.
     }
   }
 }
 
-// Runs before every pick-up and returns at once unless a burst may be
-// arriving (rules in KeepGathering). The worker sleeps while it gathers, for
-// what is left of the quiet interval each time, so the caller starting the
-// burst has the processor.
-void RequestManager::GatherBurst(bool woke) {
-  const std::int64_t began = NowMicros();
-  for (;;) {
-    const std::uint64_t waiting = starts_.load(std::memory_order_acquire) - starts_taken_;
-    const std::int64_t now = NowMicros();
-    const std::int64_t since_last = std::max<std::int64_t>(0, now - last_start_us_.load(std::memory_order_relaxed));
-    if (!KeepGathering(waiting, since_last, now - began, woke)) break;
-    const std::int64_t pause = std::min(kBurstQuietMicros - since_last, kBurstMaxMicros - (now - began));
-    std::this_thread::sleep_for(std::chrono::microseconds(pause));
+// Returns when a request was started, or, while transfers run, when their
+// sockets show activity or libcurl's timeout passes; a start ends either wait
+// at once.
+void RequestManager::WaitForWork() {
+  if (wake_.IsSet()) return;
+  if (transfers_.empty()) {
+    wake_.WaitIdle();
+    return;
   }
-  // Starts gathered here set the event again; the scan that follows takes
-  // them all, so the event is cleared to spare the worker an empty round.
-  wake_.Reset();
+  if (WaitForSockets(multi_) == WaitOutcome::kFailed) PauseAfterFailedWait(multi_);
 }
 
 void RequestManager::PickUpStartedRequests() {
   std::vector<Request*> unstartable;
+  std::vector<int> started;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    starts_taken_ = starts_.load(std::memory_order_relaxed);
-    for (auto& entry : requests_) {
-      Request& request = *entry.second;
+    started.swap(started_);
+    for (int id : started) {
+      auto it = requests_.find(id);
+      // Cancelled again, or started twice, since: nothing (more) to pick up.
+      if (it == requests_.end()) continue;
+      Request& request = *it->second;
       if (request.state != RequestState::kStartRequested || request.picked_up) continue;
       request.picked_up = true;
-      CURL* easy = multi_ ? SetUpTransfer(request, &WriteFunction) : nullptr;
+      CURL* easy = SetUpTransfer(request, &WriteFunction);
       if (!easy) {
         unstartable.push_back(&request);
         continue;
@@ -194,34 +188,15 @@ void RequestManager::PickUpStartedRequests() {
   }
 }
 
-void RequestManager::RunBatch() {
-  if (!multi_) return;
-  int running = Perform();
-  while (running != 0) {
-    const WaitOutcome waited = WaitForSockets(multi_);
-    // Both repeats below pause briefly first, so neither can spin a core.
-    if (waited == WaitOutcome::kFailed) {
-      // Nothing is known about the sockets: wait on them again.
-      PauseWithoutSockets(multi_);
-      continue;
-    }
-    if (waited == WaitOutcome::kNoSockets) PauseWithoutSockets(multi_);
-    running = Perform();
-    SweepInactive();
-  }
-}
-
-int RequestManager::Perform() {
-  int running = 0;
+void RequestManager::Perform() {
   CURLMcode rc;
+  int running = 0;
   do {
     rc = curl_multi_perform(multi_, &running);
   } while (rc == CURLM_CALL_MULTI_PERFORM);
-  // Read the queue after every perform: a transfer that ends in the very
-  // first perform of a batch is reported now, not when some later batch runs.
+  // Read the queue after every perform: a transfer that ends in its very
+  // first perform is reported now, not at some later activity.
   ReadMessages();
-  if (rc != CURLM_OK) return static_cast<int>(transfers_.size());
-  return running;
 }
 
 void RequestManager::ReadMessages() {

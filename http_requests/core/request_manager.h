@@ -5,12 +5,12 @@
 
 #include <curl/curl.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/request_state.h"
 #include "core/response_buffer.h"
@@ -66,10 +66,9 @@ class RequestManager {
 
   // Worker thread.
   void WorkerMain();
-  void GatherBurst(bool woke);
+  void WaitForWork();
   void PickUpStartedRequests();
-  void RunBatch();
-  int Perform();
+  void Perform();
   void ReadMessages();
   void Complete(CURL* easy, CURLcode result);
   void SweepInactive();
@@ -82,14 +81,12 @@ class RequestManager {
   std::map<int, std::unique_ptr<Request>> requests_;  // by id; guarded by mutex_
   int last_id_ = 0;                                   // guarded by mutex_
   bool worker_started_ = false;                       // guarded by mutex_; never cleared
+  std::vector<int> started_;                          // guarded by mutex_: ids started since the last pick-up
   WakeEvent wake_;
-  // Start requests so far and the steady-clock time of the last one, in
-  // microseconds; written under mutex_, read by the worker while it gathers.
-  std::atomic<std::uint64_t> starts_{0};
-  std::atomic<std::int64_t> last_start_us_{0};
-  std::uint64_t starts_taken_ = 0;  // worker only: starts_ at its last pick-up
 
-  CURLM* multi_ = nullptr;               // worker only
+  // Made with the worker, under mutex_, before any request exists; used by
+  // the worker, and by Start only to wake it (curl_multi_wakeup).
+  CURLM* multi_ = nullptr;
   std::map<CURL*, Request*> transfers_;  // worker only: the transfers in progress
 };
 

@@ -1,12 +1,5 @@
 #include "core/socket_wait.h"
 
-// libcurl's header already brings in the platform's socket declarations
-// (Winsock on Windows), so fd_set and select come from there; POSIX needs
-// <sys/select.h> on top.
-#if !defined(_WIN32)
-#include <sys/select.h>
-#endif
-
 #include <chrono>
 #include <thread>
 
@@ -23,29 +16,15 @@ long CurlTimeout(CURLM* multi) {
 }  // namespace
 
 WaitOutcome WaitForSockets(CURLM* multi) {
-  fd_set read_set, write_set, error_set;
-  FD_ZERO(&read_set);
-  FD_ZERO(&write_set);
-  FD_ZERO(&error_set);
-  int max_fd = -1;
-  // Should libcurl fail to list its descriptors, there is nothing to select
-  // on: perform again (after the pause), which reports the multi handle's trouble.
-  if (curl_multi_fdset(multi, &read_set, &write_set, &error_set, &max_fd) != CURLM_OK) {
-    return WaitOutcome::kNoSockets;
-  }
-  if (max_fd == -1) return WaitOutcome::kNoSockets;
-
-  const long wait_ms = SelectWaitMillis(CurlTimeout(multi));
-  timeval tv;
-  tv.tv_sec = wait_ms / 1000;
-  tv.tv_usec = (wait_ms % 1000) * 1000;
-  // Winsock ignores the first argument; POSIX needs the highest descriptor + 1.
-  const int rc = select(max_fd + 1, &read_set, &write_set, &error_set, &tv);
-  return rc < 0 ? WaitOutcome::kFailed : WaitOutcome::kActivity;
+  // curl_multi_poll also waits while libcurl has no socket to offer (a name
+  // being resolved), for libcurl's own timeout, so that case cannot spin.
+  const int wait_ms = static_cast<int>(PollWaitMillis(CurlTimeout(multi)));
+  return curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr) == CURLM_OK ? WaitOutcome::kActivity
+                                                                           : WaitOutcome::kFailed;
 }
 
-void PauseWithoutSockets(CURLM* multi) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(NoSocketPauseMillis(CurlTimeout(multi))));
+void PauseAfterFailedWait(CURLM* multi) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(RetryPauseMillis(CurlTimeout(multi))));
 }
 
 }  // namespace fetchwell

@@ -6,17 +6,17 @@
 namespace fetchwell {
 
 enum class WaitOutcome {
-  kActivity,   // select returned (activity or its time ran out)
-  kNoSockets,  // libcurl offered no descriptor; nothing was waited for
-  kFailed,     // select failed
+  kActivity,  // the wait returned: activity, its time ran out, or a wake-up
+  kFailed,    // libcurl could not wait
 };
 
-// Collects libcurl's descriptors (curl_multi_fdset) and selects over them for
-// SelectWaitMillis of libcurl's timeout.
+// Waits on the multi handle's sockets (curl_multi_poll) for PollWaitMillis of
+// libcurl's timeout. curl_multi_wakeup on the same handle ends the wait at
+// once, so a started request never waits for running transfers.
 WaitOutcome WaitForSockets(CURLM* multi);
 
-// Sleeps briefly before the worker performs again without a socket to wait
-// on, or waits again after a failed select (NoSocketPauseMillis).
-void PauseWithoutSockets(CURLM* multi);
+// Sleeps briefly before the worker waits again after a failed wait
+// (RetryPauseMillis), so the loop cannot hold a core.
+void PauseAfterFailedWait(CURLM* multi);
 
 }  // namespace fetchwell

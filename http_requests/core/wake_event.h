@@ -1,5 +1,10 @@
-// A manual-reset event: set by any thread, waited on and reset by the worker.
+// The worker's wake event: set by any thread, taken by the worker. It reaches
+// the worker wherever it waits: asleep with nothing to do (a condition
+// variable), or waiting for socket activity of running transfers (libcurl's
+// own wake-up of the multi handle), so a start never waits for a transfer.
 #pragma once
+
+#include <curl/curl.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,39 +16,38 @@ namespace fetchwell {
 
 class WakeEvent {
  public:
-  // Signals the event; it stays signalled until the waiter resets it, so a
-  // Set that comes while the worker is busy is seen at its next wait.
-  void Set() {
+  // Signals the event; it stays signalled until the worker takes it, so a Set
+  // that comes while the worker is busy is seen before it waits again. multi
+  // is the handle the worker may be waiting on.
+  void Set(CURLM* multi) {
+    bool was_set;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      signalled_.store(true, std::memory_order_release);
+      was_set = signalled_.exchange(true, std::memory_order_acq_rel);
     }
+    if (was_set) return;  // the worker has not taken the last one yet
     cv_.notify_one();
+    // Interrupts a wait for socket activity; harmless when the worker is
+    // elsewhere (its next socket wait then returns at once, once).
+    if (multi) curl_multi_wakeup(multi);
   }
 
-  // Clears the event without waiting: starts seen before this are picked up
-  // by the scan that follows it, later ones set the event again.
-  void Reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    signalled_.store(false, std::memory_order_relaxed);
-  }
+  bool IsSet() const { return signalled_.load(std::memory_order_acquire); }
 
-  // Blocks without time limit until the event is signalled, then resets it.
-  // Answers whether the worker had to sleep: false when the event came while
-  // it was still watching (a caller chaining requests), true when it woke.
-  bool WaitAndReset() {
+  // Clears the event and answers whether it was set: starts made before this
+  // are picked up by the scan that follows, later ones set it again.
+  bool Take() { return signalled_.exchange(false, std::memory_order_acq_rel); }
+
+  // With no transfer running: blocks without time limit until the event is
+  // set (it stays set for Take).
+  void WaitIdle() {
     // A caller that chains requests starts the next one within microseconds
     // of the last callback; watching briefly first saves both threads a trip
     // through the scheduler. Then the worker sleeps and uses no CPU.
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    while (!signalled_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::yield();
-    }
+    while (!IsSet() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool slept = !signalled_.load(std::memory_order_relaxed);
     cv_.wait(lock, [this] { return signalled_.load(std::memory_order_relaxed); });
-    signalled_.store(false, std::memory_order_relaxed);
-    return slept;
   }
 
  private:

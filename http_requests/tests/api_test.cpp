@@ -2,7 +2,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,7 +16,6 @@
 #include <dlfcn.h>
 #endif
 
-#include "core/transfer_rules.h"
 #include "fetchwell.h"
 #include "test_support.h"
 
@@ -120,7 +121,7 @@ TEST(Exports, BindByTheirPlainNames) {
 #endif
 }
 
-// Requests started together run as one batch; each reports its own outcome.
+// Requests started together run side by side; each reports its own outcome.
 TEST(Outcome, CodesAndBodies) {
   struct Case {
     const char* name;
@@ -171,8 +172,8 @@ TEST(Outcome, CodesAndBodies) {
   }
 }
 
-// A transfer that fails in the batch's very first perform, alone, is still
-// reported (not left until some later batch reads libcurl's messages).
+// A transfer that fails in its very first perform, alone, is still reported
+// (not left until some later activity makes the worker read libcurl's messages).
 TEST(Outcome, FailuresOfALoneTransferAreReported) {
   struct Case {
     const char* name;
@@ -185,8 +186,7 @@ TEST(Outcome, FailuresOfALoneTransferAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A request started from the main thread after a callback has returned
-    // always begins a batch of its own.
+    // Alone: nothing else runs when it is picked up.
     ASSERT_TRUE(WaitFor(Fetch(Url("/status/200")), kLimit));
     const int id = Fetch(c.url);
     auto outcome = WaitFor(id, 20s);  // far below the 60 s sweep
@@ -255,85 +255,116 @@ TEST(Send, CookieAndPostBodyReachTheServer) {
   EXPECT_EQ(outcome->body, "method=GET\ncookie=sid=ab\nbody=");
 }
 
-// A request started while a batch runs waits until that batch has ended.
-TEST(Batch, RequestStartedDuringABatchRunsAfterIt) {
-  const std::string tag = UniqueTag("batch");
-  const int slow = Fetch(Url("/slow/1500?tag=" + tag));
-  ASSERT_TRUE(WaitUntil([&] { return HitsFor(tag) == 1; }, 10s)) << "slow request never reached the server";
-  const int quick = Fetch(Url("/status/200"));
-  auto slow_outcome = WaitFor(slow, kLimit);
-  auto quick_outcome = WaitFor(quick, kLimit);
-  ASSERT_TRUE(slow_outcome && quick_outcome);
-  EXPECT_EQ(slow_outcome->code, 0);
-  EXPECT_EQ(quick_outcome->code, 0);
-  EXPECT_LT(slow_outcome->sequence, quick_outcome->sequence);
+// A transfer that has begun its answer and then stalls, or trickles a byte
+// now and then, holds up nothing: a request started beside it is picked up
+// at once and answered, while the slow one goes on and still arrives whole.
+// The server holds the slow answer until the test releases it, so nothing
+// here depends on timing.
+TEST(NoWait, RequestBesideASlowTransferIsAnsweredAtOnce) {
+  for (const char* endpoint : {"/stall", "/trickle"}) {
+    SCOPED_TRACE(endpoint);
+    const std::string key = UniqueTag("held");
+    const int slow = Fetch(Url(std::string(endpoint) + "?hold=" + key + "&tag=" + key), 1);
+    ASSERT_TRUE(WaitUntil([&] { return HitsFor(key) == 1; }, 10s)) << "slow request never reached the server";
+
+    const int quick = Fetch(Url("/status/200"), 2);
+    auto quick_outcome = WaitFor(quick, kLimit);
+    ASSERT_TRUE(quick_outcome) << "a request waited for a slow transfer";
+    EXPECT_EQ(quick_outcome->code, 0);
+    EXPECT_EQ(quick_outcome->body, "status 200 body");
+    EXPECT_EQ(CallsFor(slow), 0) << "the held answer ended early";
+
+    ASSERT_EQ(ControlGet("/release/" + key), "released");
+    auto slow_outcome = WaitFor(slow, kLimit);
+    ASSERT_TRUE(slow_outcome) << "the slow transfer never completed";
+    EXPECT_EQ(slow_outcome->code, 0);
+    EXPECT_TRUE(slow_outcome->body == Pattern(1000)) << "the slow body differs from what the server sent";
+    EXPECT_LT(quick_outcome->sequence, slow_outcome->sequence);
+  }
 }
 
-// A list's rows start one request each, right after making it, with the
-// work of building a row (a tenth of a millisecond here) in between. The
-// worker gathers such a burst and runs it as one batch: every request of it
-// is in flight at the same time, which the server's gate answers with
-// "together". Had the worker taken the first requests alone, the gate would
-// have held them until giving up ("apart").
-//
-// The worker ends its gathering after a quiet interval, so a burst in which
-// the test thread itself was held up (by the scheduler of a busy machine)
-// for that long between two starts may rightly be split: such an attempt
-// proves nothing and is made again. Every attempt whose starts all came
-// within the interval must run as one batch.
-TEST(Batch, BurstStartedBackToBackRunsAsOneBatch) {
+// A list's rows start one request each, right after making it, with the work
+// of building a row (a tenth of a millisecond here) in between, while an
+// earlier transfer stalls. Every request of the burst is in flight at the same
+// time, which the server's gate answers with "together" (a request held there
+// for long answers "apart"), and all of them finish before the stalled one,
+// which then arrives whole.
+TEST(NoWait, BurstStartedOneByOneBesideAStalledTransferAllFinishFirst) {
   using Clock = std::chrono::steady_clock;
-  constexpr int kBurst = 12;
-  const auto quiet = std::chrono::microseconds(fetchwell::kBurstQuietMicros);
-  const auto bound = std::chrono::microseconds(fetchwell::kBurstMaxMicros);
-  const auto build_row = [] {
-    const auto until = Clock::now() + 100us;
+  constexpr int kBurst = 20;
+  const std::string key = UniqueTag("stalled");
+  const int stalled = Fetch(Url("/stall?hold=" + key + "&tag=" + key), 99);
+  ASSERT_TRUE(WaitUntil([&] { return HitsFor(key) == 1; }, 10s)) << "stalled request never reached the server";
+
+  const std::string url = Url("/gate/" + std::to_string(kBurst) + "?tag=" + UniqueTag("burst"));
+  std::vector<int> ids;
+  for (int i = 0; i < kBurst; ++i) {
+    ids.push_back(Fetch(url, 100 + i));
+    const auto until = Clock::now() + 100us;  // building the row
     while (Clock::now() < until) {
     }
-  };
-  int conclusive = 0;
-  for (int attempt = 0; attempt < 6 && conclusive < 2; ++attempt) {
-    // The worker is asleep, as it is when a list begins to fill.
-    std::this_thread::sleep_for(50ms);
-    const std::string url = Url("/gate/" + std::to_string(kBurst) + "?tag=" + UniqueTag("burst"));
-    std::vector<int> ids;
-    std::vector<Clock::time_point> before, after;
-    for (int i = 0; i < kBurst; ++i) {
-      before.push_back(Clock::now());
-      ids.push_back(Fetch(url, 100 + i));
-      after.push_back(Clock::now());
-      build_row();
-    }
-    bool held_up = after.back() - before.front() >= bound;
-    for (int i = 1; i < kBurst; ++i) held_up = held_up || after[i] - before[i - 1] >= quiet;
-
-    int together = 0;
-    for (int i = 0; i < kBurst; ++i) {
-      auto outcome = WaitFor(ids[static_cast<size_t>(i)], kLimit);
-      ASSERT_TRUE(outcome) << "request " << i << " of the burst got no callback";
-      EXPECT_EQ(outcome->code, 0);
-      EXPECT_EQ(outcome->user_data, 100 + i);
-      EXPECT_TRUE(outcome->body == "together" || outcome->body == "apart") << outcome->body;
-      if (outcome->body == "together") ++together;
-    }
-    for (int id : ids) ASSERT_TRUE(WaitUntil([id] { return Freed(id); }, 5s));
-    if (held_up) continue;
-    ++conclusive;
-    EXPECT_EQ(together, kBurst) << "a burst started without pauses was split into batches";
   }
-  if (conclusive == 0) GTEST_SKIP() << "the test thread was held up in every attempt; nothing to judge";
+  for (int i = 0; i < kBurst; ++i) {
+    SCOPED_TRACE("request " + std::to_string(i));
+    auto outcome = WaitFor(ids[static_cast<size_t>(i)], kLimit);
+    ASSERT_TRUE(outcome) << "a request of the burst waited for the stalled transfer";
+    EXPECT_EQ(outcome->code, 0);
+    EXPECT_EQ(outcome->user_data, 100 + i);
+    EXPECT_EQ(outcome->body, "together");
+  }
+  EXPECT_EQ(CallsFor(stalled), 0);
+
+  ASSERT_EQ(ControlGet("/release/" + key), "released");
+  auto outcome = WaitFor(stalled, kLimit);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->code, 0);
+  EXPECT_TRUE(outcome->body == Pattern(1000));
+  for (int id : ids) EXPECT_EQ(CallsFor(id), 1);
 }
 
+namespace {
+// Holds the worker inside a callback until the test lets it go: while a
+// callback runs, no request is picked up.
+struct WorkerHold {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+};
+WorkerHold g_hold;
+
+void FETCHWELL_CALL HoldWorker(int id, int code, const char* data, int size, int user_data) {
+  std::unique_lock<std::mutex> lock(g_hold.mutex);
+  g_hold.entered = true;
+  g_hold.changed.notify_all();
+  g_hold.changed.wait_for(lock, 30s, [] { return g_hold.released; });
+  lock.unlock();
+  Record(id, code, data, size, user_data);
+}
+}  // namespace
+
 TEST(Cancel, BeforePickUpThenStartAgainTransfersNormally) {
-  const std::string busy_tag = UniqueTag("busy");
   const std::string tag = UniqueTag("cancelled");
-  // Keep the worker busy so the second request cannot be picked up yet.
-  const int busy = Fetch(Url("/slow/3000?tag=" + busy_tag));
-  ASSERT_TRUE(WaitUntil([&] { return HitsFor(busy_tag) == 1; }, 10s));
+  // Hold the worker in a callback so the second request cannot be picked up
+  // before it is cancelled.
+  const int busy = Create(Url("/status/200"));
+  set_call_back(busy, &HoldWorker);
+  start_request(busy);
+  {
+    std::unique_lock<std::mutex> lock(g_hold.mutex);
+    ASSERT_TRUE(g_hold.changed.wait_for(lock, kLimit, [] { return g_hold.entered; }));
+  }
   const int id = Fetch(Url("/echo?tag=" + tag), 42);
   EXPECT_EQ(cancel_request(id), 0);
+  {
+    std::lock_guard<std::mutex> lock(g_hold.mutex);
+    g_hold.released = true;
+  }
+  g_hold.changed.notify_all();
   ASSERT_TRUE(WaitFor(busy, kLimit));
-  std::this_thread::sleep_for(500ms);  // the worker has looked at the map again by now
+  // The worker has taken the start by now; a request it picks up afterwards
+  // is answered only after that.
+  ASSERT_TRUE(WaitFor(Fetch(Url("/status/200")), kLimit));
 
   EXPECT_EQ(HitsFor(tag), 0) << "a cancelled request was transferred";
   EXPECT_EQ(CallsFor(id), 0);
@@ -376,7 +407,7 @@ TEST(Lifecycle, StartingATransferringRequestAgainChangesNothing) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->code, 0);
   EXPECT_TRUE(WaitUntil([id] { return Freed(id); }, 5s));
-  // A second batch would run now if the request had been picked up twice.
+  // A second transfer would have run by now if the request had been picked up twice.
   const int probe = Fetch(Url("/status/200"));
   ASSERT_TRUE(WaitFor(probe, kLimit));
   EXPECT_EQ(HitsFor(tag), 1);

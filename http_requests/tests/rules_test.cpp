@@ -28,42 +28,16 @@ TEST(Rules, BufferGrowsByTheSmallestWholeNumberOfMiB) {
   }
 }
 
-TEST(Rules, SelectWaitFollowsLibcurlsTimeout) {
+TEST(Rules, PollWaitFollowsLibcurlsTimeout) {
   const std::vector<std::pair<long, long>> cases = {
       {-1, 500}, {0, 0}, {1, 1}, {250, 250}, {1999, 1999}, {2000, 1500}, {60000, 1500}};
-  for (auto [curl_ms, wait_ms] : cases) EXPECT_EQ(SelectWaitMillis(curl_ms), wait_ms) << curl_ms;
+  for (auto [curl_ms, wait_ms] : cases) EXPECT_EQ(PollWaitMillis(curl_ms), wait_ms) << curl_ms;
 }
 
-TEST(Rules, PauseWithoutSocketsIsBounded) {
+TEST(Rules, PauseAfterAFailedWaitIsBounded) {
   const std::vector<std::pair<long, long>> cases = {
       {-1, 100}, {0, 1}, {1, 1}, {40, 40}, {100, 100}, {101, 100}, {5000, 100}};
-  for (auto [curl_ms, pause_ms] : cases) EXPECT_EQ(NoSocketPauseMillis(curl_ms), pause_ms) << curl_ms;
-}
-
-TEST(Rules, BurstIsGatheredUntilQuietWithinABound) {
-  struct Case {
-    const char* name;
-    std::uint64_t waiting;
-    std::int64_t since_last_us, since_began_us;
-    bool woke;
-    bool keep;
-  };
-  const std::int64_t q = kBurstQuietMicros;
-  const std::vector<Case> cases = {
-      {"nothing waiting", 0, 0, 0, true, false},
-      {"woken for one start: may be the first of a burst", 1, 0, 0, true, true},
-      {"woken: quiet not yet reached", 200, q - 1, 3000, true, true},
-      {"woken: quiet reached", 1, q, q, true, false},
-      {"chained after a callback: taken at once", 1, 0, 0, false, false},
-      {"more waiting after a batch: a burst arriving", 2, 0, 0, false, true},
-      {"waited through a batch, long quiet", 50, 5000000, 0, false, false},
-      {"the bound ends a burst that keeps coming", 200, 0, kBurstMaxMicros, true, false},
-      {"just inside the bound", 200, 0, kBurstMaxMicros - 1, true, true},
-      {"a start stamped after the clock was read", 3, -5, 10, false, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(KeepGathering(c.waiting, c.since_last_us, c.since_began_us, c.woke), c.keep) << c.name;
-  }
+  for (auto [curl_ms, pause_ms] : cases) EXPECT_EQ(RetryPauseMillis(curl_ms), pause_ms) << curl_ms;
 }
 
 TEST(Rules, InactiveAfterSixtyOneWholeSeconds) {

@@ -1,6 +1,6 @@
 // The inactivity sweep: a transfer that receives nothing for more than a
 // minute ends with code 301 and no data. Its own program, because it takes
-// over a minute and holds the worker's batch open all that time.
+// over a minute.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,9 +15,8 @@ namespace {
 int g_plain = 0;
 int g_cancelled = 0;
 
-// Starts both silent requests from inside a callback: the worker is busy
-// with that callback then, so its next scan finds both and runs them in one
-// batch (a request started while a batch runs would wait for that batch).
+// Starts both silent requests from inside a callback, from the worker
+// thread itself, as a caller chaining requests would.
 void FETCHWELL_CALL StartBoth(int id, int code, const char* data, int size, int user_data) {
   start_request(g_plain);
   start_request(g_cancelled);

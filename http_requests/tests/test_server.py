@@ -22,12 +22,18 @@ Endpoints (any request may carry ?tag=NAME, which counts a hit for NAME):
   /echo                 GET or POST: "method=<m>\\ncookie=<Cookie header>\\nbody=<body>"
   /big/<size>           200 with <size> bytes of pattern_byte(i), sent in 64 KiB pieces
   /drip                 200, 1 KiB every 100 ms for 10 s
-  /stall                200 promising 1000 bytes, sends 10, then stays silent for 90 s
+  /stall[?hold=KEY]     200 promising 1000 bytes of pattern_byte(i), sends 10, then stays
+                        silent for 90 s and closes; with hold=KEY it sends the other 990
+                        bytes as soon as /release/KEY is asked for (within the 90 s)
+  /trickle?hold=KEY     the same 1000 bytes, but after the first 10 one byte every 200 ms
+                        (never silent for long) until /release/KEY, then the rest at once;
+                        after the last byte the answer ends even without a release
+  /release/KEY          releases the held answers of KEY, earlier and later ones: "released"
   /slow/<ms>            waits <ms> ms, then 200 "slow done"
   /hits?tag=NAME        the number of hits NAME has had, as decimal text
   /gate/<n>?tag=NAME    holds each request until n requests tagged NAME are held at
                         once, then answers "together" to all of them; a request held
-                        for 2 s answers "apart", and so does every later one of NAME
+                        for 5 s answers "apart", and so does every later one of NAME
 """
 import argparse
 import http.server
@@ -45,6 +51,15 @@ HITS = {}
 HITS_LOCK = threading.Lock()
 GATES = {}  # tag -> {"held": n, "open": bool, "broken": bool}
 GATES_LOCK = threading.Condition()
+RELEASES = {}  # hold key -> threading.Event, set by /release/<key>
+RELEASES_LOCK = threading.Lock()
+HELD_BODY_SIZE = 1000
+HELD_PREFIX = 10
+
+
+def release_event(key):
+    with RELEASES_LOCK:
+        return RELEASES.setdefault(key, threading.Event())
 
 
 def pattern_bytes(size):
@@ -136,11 +151,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for _ in range(100):
                 self.wfile.write(b"d" * 1024)
                 time.sleep(0.1)
-        elif name == "stall":
-            self.send_head(200, 1000)
-            self.wfile.write(b"s" * 10)
-            time.sleep(90)
-            self.close_connection = True
+        elif name == "stall" or name == "trickle":
+            self.held_answer(query.get("hold", [None])[0], trickle=name == "trickle")
+        elif name == "release":
+            release_event(arg).set()
+            self.reply(200, b"released")
         elif name == "slow":
             time.sleep(int(arg) / 1000.0)
             self.reply(200, b"slow done")
@@ -154,9 +169,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(404, b"no such endpoint")
 
 
+    def held_answer(self, key, trickle):
+        """Sends the first bytes of a 1000-byte body, then nothing (stall) or a byte
+        every 200 ms (trickle) until key is released, then the rest."""
+        data = self.server.pattern(HELD_BODY_SIZE)
+        released = release_event(key) if key else threading.Event()
+        self.send_head(200, HELD_BODY_SIZE)
+        self.wfile.write(data[:HELD_PREFIX])
+        self.wfile.flush()
+        sent = HELD_PREFIX
+        if trickle:
+            while sent < HELD_BODY_SIZE and not released.wait(0.2):
+                self.wfile.write(data[sent:sent + 1])
+                self.wfile.flush()
+                sent += 1
+        elif not released.wait(90):
+            self.close_connection = True
+            return
+        self.wfile.write(data[sent:])
+
     def pass_gate(self, tag, n):
         """b"together" when n requests of tag were all in flight at once."""
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         with GATES_LOCK:
             gate = GATES.setdefault(tag, {"held": 0, "open": False, "broken": False})
             gate["held"] += 1
