@@ -4,6 +4,10 @@
 //   curl_multi_baseline parallel <n> <url>
 //   curl_multi_baseline burst <n> <url>     parallel twice on one multi handle, the second
 //                                           timed: warm connections
+//   curl_multi_baseline lone <n> <url>      sequential, with 10 ms of idleness before each
+//   curl_multi_baseline stalled <n> <url> <stall url>
+//                                           lone, beside a transfer to <stall url> that stays
+//                                           in flight all along
 #include <curl/curl.h>
 
 #include <chrono>
@@ -82,7 +86,8 @@ void Summarise(const char* mode, const std::vector<Transfer>& transfers, bench::
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s sequential|parallel|burst <n> <url>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s sequential|parallel|burst|lone <n> <url> | stalled <n> <url> <stall url>\n",
+                 argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -118,6 +123,29 @@ int main(int argc, char** argv) {
       }
       RunUntilDone(multi, n);
       if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));  // as fetchwell_bench
+    }
+  } else if (mode == "lone" || mode == "stalled") {
+    Transfer stalled;
+    if (mode == "stalled") {
+      if (argc < 5) {
+        std::fprintf(stderr, "stalled needs the stall URL\n");
+        return 2;
+      }
+      curl_multi_add_handle(multi, Make(argv[4], &stalled));
+      const auto until = bench::Clock::now() + std::chrono::milliseconds(200);
+      while (bench::Clock::now() < until) {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+      }
+    }
+    begin = bench::Clock::now();
+    for (Transfer& t : transfers) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      CURL* easy = Make(url, &t);
+      t.started = bench::Clock::now();
+      curl_multi_add_handle(multi, easy);
+      RunUntilDone(multi, 1);
     }
   } else {
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());

@@ -5,6 +5,11 @@
 //   fetchwell_bench burst <n> <url>       after a warm-up burst, n requests each created and
 //                                         started right away, one after another, as Findwell's
 //                                         rows start their avatar downloads
+//   fetchwell_bench lone <n> <url>        n requests, each started alone after the worker has
+//                                         been idle for 10 ms
+//   fetchwell_bench stalled <n> <url> <stall url>
+//                                         as lone, while a transfer to <stall url> (an answer
+//                                         that began and then went silent) runs all along
 //   fetchwell_bench idle <seconds> <url>  one request, then the process's CPU time while idle
 #include <condition_variable>
 #include <cstdlib>
@@ -86,7 +91,7 @@ void Summarise(const char* mode, int n, bench::Clock::duration wall) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s sequential|parallel|burst|idle <n or seconds> <url>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s sequential|parallel|burst|lone|idle <n or seconds> <url> | stalled <n> <url> <stall url>\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -126,6 +131,28 @@ int main(int argc, char** argv) {
       // worker has gone back to sleep when the timed burst begins.
       if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+  } else if (mode == "lone" || mode == "stalled") {
+    if (mode == "stalled") {
+      if (argc < 5) {
+        std::fprintf(stderr, "stalled needs the stall URL\n");
+        return 2;
+      }
+      // Its answer begins and then stops; it stays in flight (no callback)
+      // while the lone requests run.
+      const std::string stall = argv[4];
+      const int id = create_request(stall.data(), static_cast<int>(stall.size()));
+      start_request(id);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    g_slots.resize(static_cast<size_t>(n));
+    const auto begin = bench::Clock::now();
+    for (int i = 0; i < n; ++i) {
+      // The worker has finished its last request and gone to sleep.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      MakeAndStart(url, i);
+      WaitFinished(i + 1);
+    }
+    Summarise(mode.c_str(), n, bench::Clock::now() - begin);
   } else if (mode == "idle") {
     g_slots.resize(1);
     start_request(Make(url, 0));

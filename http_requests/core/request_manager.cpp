@@ -150,7 +150,10 @@ void RequestManager::WaitForWork() {
     wake_.WaitIdle();
     return;
   }
-  if (WaitForSockets(multi_) == WaitOutcome::kFailed) PauseAfterFailedWait(multi_);
+  if (!wake_.BeginSocketWait()) return;
+  const WaitOutcome waited = WaitForSockets(multi_);
+  wake_.EndSocketWait();
+  if (waited == WaitOutcome::kFailed) PauseAfterFailedWait(multi_);
 }
 
 void RequestManager::PickUpStartedRequests() {

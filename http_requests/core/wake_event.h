@@ -23,14 +23,27 @@ class WakeEvent {
     bool was_set;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      was_set = signalled_.exchange(true, std::memory_order_acq_rel);
+      was_set = signalled_.exchange(true);
     }
     if (was_set) return;  // the worker has not taken the last one yet
     cv_.notify_one();
-    // Interrupts a wait for socket activity; harmless when the worker is
-    // elsewhere (its next socket wait then returns at once, once).
-    if (multi) curl_multi_wakeup(multi);
+    // Interrupts a wait for socket activity. Only when the worker is in one
+    // (or about to be): a caller that chains requests one at a time would
+    // otherwise pay two extra system calls per request. Both flags are
+    // sequentially consistent, so either this sees socket_wait_ or the
+    // worker sees signalled_ before it waits.
+    if (multi && socket_wait_.load()) curl_multi_wakeup(multi);
   }
+
+  // Bracket the worker's wait for socket activity: Begin answers false, and
+  // the worker must not wait, when the event is already set.
+  bool BeginSocketWait() {
+    socket_wait_.store(true);
+    if (!signalled_.load()) return true;
+    socket_wait_.store(false);
+    return false;
+  }
+  void EndSocketWait() { socket_wait_.store(false); }
 
   bool IsSet() const { return signalled_.load(std::memory_order_acquire); }
 
@@ -54,6 +67,7 @@ class WakeEvent {
   std::mutex mutex_;
   std::condition_variable cv_;
   std::atomic<bool> signalled_{false};
+  std::atomic<bool> socket_wait_{false};  // the worker waits (or is about to) in curl_multi_poll
 };
 
 }  // namespace fetchwell
