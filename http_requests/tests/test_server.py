@@ -5,11 +5,11 @@
   test_server.py stop --state-dir D             stop the server started with that state dir
   test_server.py serve --port P --state-dir D   run in the foreground
 
-A server started with "start" belongs to the process that ran "start" (ctest,
-or the benchmark script): it quits by itself within a second once that
-process is gone, so an interrupted run leaves no server behind. "start" fails
-unless its own server bound the port: another program listening there is
-reported, never used.
+Start, stop and the owner watch are common/testing/fixture_server.py's: a
+server started with "start" belongs to the process that ran "start" (ctest,
+or the benchmark script) and quits by itself once that process is gone;
+"start" fails unless its own server bound the port. The state dir holds
+server.pid, server.ready and server.log.
 
 One port serves both plain HTTP and HTTPS: a connection whose first byte is a
 TLS handshake record is wrapped with a self-signed certificate made with
@@ -38,7 +38,6 @@ Endpoints (any request may carry ?tag=NAME, which counts a hit for NAME):
 import argparse
 import http.server
 import os
-import signal
 import socket
 import ssl
 import subprocess
@@ -46,6 +45,10 @@ import sys
 import threading
 import time
 import urllib.parse
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "common", "testing"))
+import fixture_server  # noqa: E402
 
 HITS = {}
 HITS_LOCK = threading.Lock()
@@ -258,127 +261,28 @@ def make_tls_context(state_dir):
     return context
 
 
-def start_time(pid):
-    """The kernel's start time of pid (clock ticks since boot), or None when no
-    such process exists; with the pid it names one process even if pids are reused."""
-    try:
-        with open("/proc/%d/stat" % pid, "rb") as f:
-            stat = f.read()
-    except OSError:
-        return None
-    fields = stat[stat.rfind(b")") + 2:].split()
-    return fields[19] if len(fields) > 19 else None
+def state_files(state_dir):
+    return fixture_server.StateFiles(state_dir, "server")
 
 
-def watch_owner(server, owner_pid):
-    """Stops the server once the process that started it has ended."""
-    started = start_time(owner_pid)
-    while started is not None and start_time(owner_pid) == started:
-        time.sleep(1)
-    server.shutdown()
-
-
-def ready_file(state_dir):
-    return os.path.join(state_dir, "server.ready")
-
-
-def serve(port, state_dir, owner_pid=None):
+def serve(port, state_dir, owner_pid=0):
     os.makedirs(state_dir, exist_ok=True)
     server = Server(("127.0.0.1", port), Handler)  # binds and listens, or raises
     try:
         server.tls_context = make_tls_context(state_dir)
     except (OSError, subprocess.CalledProcessError) as error:
         print("https disabled: %s" % error, file=sys.stderr, flush=True)
-    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
-    if owner_pid:
-        threading.Thread(target=watch_owner, args=(server, owner_pid), daemon=True).start()
-    # Tells "start" that this process, not some other program, holds the port.
-    temp = ready_file(state_dir) + ".tmp"
-    with open(temp, "w") as f:
-        f.write(str(os.getpid()))
-    os.replace(temp, ready_file(state_dir))
-    print("listening on 127.0.0.1:%d" % port, flush=True)
-    server.serve_forever(poll_interval=0.2)
-    server.server_close()
-
-
-def pid_file(state_dir):
-    return os.path.join(state_dir, "server.pid")
-
-
-def our_server(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return b"test_server.py" in f.read()
-    except OSError:
-        return False
-
-
-def stop(state_dir):
-    path = pid_file(state_dir)
-    try:
-        with open(path) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        return 0
-    if our_server(pid):
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(50):
-            if not our_server(pid):
-                break
-            time.sleep(0.1)
-        else:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-    os.remove(path)
-    try:
-        os.remove(ready_file(state_dir))
-    except OSError:
-        pass
-    return 0
-
-
-def is_ready(state_dir, pid):
-    try:
-        with open(ready_file(state_dir)) as f:
-            return f.read().strip() == str(pid)
-    except OSError:
-        return False
+    fixture_server.serve(server, state_files(state_dir), owner_pid,
+                         on_ready=lambda: print("listening on 127.0.0.1:%d" % port, flush=True))
 
 
 def start(port, state_dir):
-    os.makedirs(state_dir, exist_ok=True)
-    stop(state_dir)  # a server left over from an interrupted run
-    try:
-        os.remove(ready_file(state_dir))
-    except OSError:
-        pass
-    log = open(os.path.join(state_dir, "server.log"), "w")
-    child = subprocess.Popen(
-        [sys.executable, os.path.abspath(__file__), "serve", "--port", str(port), "--state-dir", state_dir,
-         "--owner-pid", str(os.getppid())],
-        stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-    with open(pid_file(state_dir), "w") as f:
-        f.write(str(child.pid))
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        if child.poll() is not None:
-            break  # it could not bind the port, most likely
-        if is_ready(state_dir, child.pid):
-            try:
-                with socket.create_connection(("127.0.0.1", port), timeout=1):
-                    print("test server %d listening on 127.0.0.1:%d" % (child.pid, port))
-                    return 0
-            except OSError:
-                pass
-        time.sleep(0.1)
-    with open(os.path.join(state_dir, "server.log")) as f:
-        sys.stderr.write(f.read())
-    stop(state_dir)
-    print("test server did not start on port %d" % port, file=sys.stderr)
-    return 1
+    command = [sys.executable, os.path.abspath(__file__), "serve", "--port", str(port), "--state-dir", state_dir]
+    return fixture_server.start(command, port, state_files(state_dir), "test server", timeout=20)
+
+
+def stop(state_dir):
+    return fixture_server.stop(state_files(state_dir), os.path.abspath(__file__))
 
 
 def main():

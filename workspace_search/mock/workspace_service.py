@@ -11,8 +11,9 @@ program's tour and the demo.
   workspace_service.py serve --port P --state-dir D [--samples DIR]
         run in the foreground
 
-A service started with "start" belongs to the process that ran "start" (ctest,
-a test, the demo script): it quits by itself within a second or two once that
+Start, stop and the owner watch are common/testing/fixture_server.py's: a
+service started with "start" belongs to the process that ran "start" (ctest,
+a test, the demo script) and quits by itself within a second or two once that
 process is gone, so an interrupted run leaves nothing behind. "start" fails
 unless its own service bound the port: another program listening there is
 reported, never used.
@@ -28,10 +29,8 @@ import json
 import mimetypes
 import os
 import re
-import signal
 import socket
 import struct
-import subprocess
 import sys
 import threading
 import time
@@ -42,6 +41,8 @@ import http.server
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "common", "testing"))
+import fixture_server  # noqa: E402
 import team_data  # noqa: E402
 
 try:
@@ -654,36 +655,13 @@ class Server(http.server.ThreadingHTTPServer):
     request_queue_size = 512  # a list of rows downloads its avatars all at once
 
 
-# ---- start, stop, serve (as fetchwell's test server) -------------------------
+# ---- start, stop, serve ------------------------------------------------------
 
-def start_time(pid):
-    """The kernel's start time of pid, or None when no such process exists;
-    with the pid it names one process even if pids are reused."""
-    try:
-        with open("/proc/%d/stat" % pid, "rb") as f:
-            stat = f.read()
-    except OSError:
-        return None
-    fields = stat[stat.rfind(b")") + 2:].split()
-    return fields[19] if len(fields) > 19 else None
+def state_files(state_dir):
+    return fixture_server.StateFiles(state_dir, "service")
 
 
-def watch_owner(server, owner_pid):
-    started = start_time(owner_pid)
-    while started is not None and start_time(owner_pid) == started:
-        time.sleep(1)
-    server.shutdown()
-
-
-def ready_file(state_dir):
-    return os.path.join(state_dir, "service.ready")
-
-
-def pid_file(state_dir):
-    return os.path.join(state_dir, "service.pid")
-
-
-def serve(port, state_dir, samples_dir, owner_pid=None):
+def serve(port, state_dir, samples_dir, owner_pid=0):
     os.makedirs(state_dir, exist_ok=True)
     server = Server(("127.0.0.1", port), Handler)  # binds and listens, or raises
     server.state = State(samples_dir)
@@ -694,64 +672,20 @@ def serve(port, state_dir, samples_dir, owner_pid=None):
     # viewer that asks does not wait for the large picture to be drawn.
     threading.Thread(target=lambda: [server.state.picture(("sample", n), maker) for n, _, maker in BUILTIN_SAMPLES],
                      daemon=True).start()
-    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown).start())
-    if owner_pid:
-        threading.Thread(target=watch_owner, args=(server, owner_pid), daemon=True).start()
-    # Tells "start" that this process, not some other program, holds the port.
-    temp = ready_file(state_dir) + ".tmp"
-    with open(temp, "w") as f:
-        f.write(str(os.getpid()))
-    os.replace(temp, ready_file(state_dir))
-    print("mock workspace service listening on http://127.0.0.1:%d" % port, flush=True)
-    if not owner_pid:
-        address = "http://127.0.0.1:%d" % port
-        print("point Findwell at it with:\n  " + " ".join(
-            "%s=%s" % (name, address) for name in
-            ("ZENQO_WORKSPACE_API", "ZENQO_NOTES_API", "ZENQO_MESSAGING_API", "ZENQO_AVATAR_HOST")), flush=True)
-    server.serve_forever(poll_interval=0.2)
-    server.server_close()
 
+    def announce():
+        print("mock workspace service listening on http://127.0.0.1:%d" % port, flush=True)
+        if not owner_pid:
+            address = "http://127.0.0.1:%d" % port
+            print("point Findwell at it with:\n  " + " ".join(
+                "%s=%s" % (name, address) for name in
+                ("ZENQO_WORKSPACE_API", "ZENQO_NOTES_API", "ZENQO_MESSAGING_API", "ZENQO_AVATAR_HOST")), flush=True)
 
-def our_service(pid):
-    try:
-        with open("/proc/%d/cmdline" % pid, "rb") as f:
-            return b"workspace_service.py" in f.read()
-    except OSError:
-        return False
+    fixture_server.serve(server, state_files(state_dir), owner_pid, on_ready=announce)
 
 
 def stop(state_dir):
-    path = pid_file(state_dir)
-    try:
-        with open(path) as f:
-            pid = int(f.read().strip())
-    except (OSError, ValueError):
-        return 0
-    if our_service(pid):
-        os.kill(pid, signal.SIGTERM)
-        for _ in range(50):
-            if not our_service(pid):
-                break
-            time.sleep(0.1)
-        else:
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-    os.remove(path)
-    try:
-        os.remove(ready_file(state_dir))
-    except OSError:
-        pass
-    return 0
-
-
-def is_ready(state_dir, pid):
-    try:
-        with open(ready_file(state_dir)) as f:
-            return f.read().strip() == str(pid)
-    except OSError:
-        return False
+    return fixture_server.stop(state_files(state_dir), os.path.abspath(__file__))
 
 
 def interpreter():
@@ -763,39 +697,10 @@ def interpreter():
 
 
 def start(port, state_dir, samples_dir):
-    os.makedirs(state_dir, exist_ok=True)
-    stop(state_dir)  # a service left over from an interrupted run
-    try:
-        os.remove(ready_file(state_dir))
-    except OSError:
-        pass
-    log_path = os.path.join(state_dir, "service.log")
-    command = [interpreter(), os.path.abspath(__file__), "serve", "--port", str(port),
-               "--state-dir", state_dir, "--owner-pid", str(os.getppid())]
+    command = [interpreter(), os.path.abspath(__file__), "serve", "--port", str(port), "--state-dir", state_dir]
     if samples_dir:
         command += ["--samples", samples_dir]
-    with open(log_path, "w") as log:
-        child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                 start_new_session=True)
-    with open(pid_file(state_dir), "w") as f:
-        f.write(str(child.pid))
-    deadline = time.time() + 30
-    while time.time() < deadline:
-        if child.poll() is not None:
-            break  # it could not bind the port, most likely
-        if is_ready(state_dir, child.pid):
-            try:
-                with socket.create_connection(("127.0.0.1", port), timeout=1):
-                    print("mock workspace service %d listening on http://127.0.0.1:%d" % (child.pid, port))
-                    return 0
-            except OSError:
-                pass
-        time.sleep(0.05)
-    with open(log_path) as f:
-        sys.stderr.write(f.read())
-    stop(state_dir)
-    print("mock workspace service did not start on port %d" % port, file=sys.stderr)
-    return 1
+    return fixture_server.start(command, port, state_files(state_dir), "mock workspace service", timeout=30)
 
 
 def main():
