@@ -10,7 +10,7 @@ add_library(pictoscope_core STATIC
   ${PICTOSCOPE_DIR}/core/picture_list.cpp
   ${PICTOSCOPE_DIR}/core/viewer_rules.cpp)
 target_include_directories(pictoscope_core PUBLIC ${PICTOSCOPE_DIR})
-target_link_libraries(pictoscope_core PUBLIC zq::jsoncpp)
+target_link_libraries(pictoscope_core PUBLIC zq::jsoncpp zq_common_portable)
 
 # Native tables, and the same tables on Windows for the 16-bit wchar_t.
 zq_add_test(pictoscope_core_test

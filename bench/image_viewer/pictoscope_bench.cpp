@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/win/image_encoder.h"
 #include "include/pictoscope.h"
 
 namespace {
@@ -86,20 +87,6 @@ std::string List(const std::vector<double>& v) {
 
 // ---- Making the pictures -------------------------------------------------------------
 
-bool FindEncoder(const wchar_t* mime, CLSID* clsid) {
-  UINT count = 0, bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buf(bytes);
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i)
-    if (wcscmp(encoders[i].MimeType, mime) == 0) {
-      *clsid = encoders[i].Clsid;
-      return true;
-    }
-  return false;
-}
-
 // A photo-sized picture with detail everywhere, written pixel by pixel (GDI+
 // fills of this size are slow under wine): a diagonal gradient, rings,
 // a checker of tiles with their own tint, and the disc in the middle.
@@ -131,7 +118,7 @@ bool MakeJpeg(const std::wstring& path) {
   }
   bmp.UnlockBits(&data);
   CLSID jpeg;
-  if (!FindEncoder(L"image/jpeg", &jpeg)) return false;
+  if (!zq::FindImageEncoder(L"image/jpeg", &jpeg)) return false;
   Gdiplus::EncoderParameters params;
   ULONG quality = 90;
   params.Count = 1;

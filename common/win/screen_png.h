@@ -8,25 +8,10 @@
 #include <gdiplus.h>
 
 #include <string>
-#include <vector>
+
+#include "common/win/image_encoder.h"
 
 namespace zq {
-
-// The encoder of a MIME type ("image/png"); false when GDI+ has none.
-inline bool FindImageEncoder(const wchar_t* mime, CLSID* clsid) {
-  UINT count = 0, bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buf(bytes);
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (std::wstring(encoders[i].MimeType) == mime) {
-      *clsid = encoders[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
 
 // Saves the screen pixels of `area` (virtual-screen coordinates, layered
 // windows included) to `path` as PNG.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/percent_encode.h"
 #include "core/json_util.h"
 #include "core/texts.h"
 
@@ -27,10 +28,6 @@ std::basic_string<Char> MimeFor(std::basic_string_view<Char> path) {
   const std::basic_string<Char> jpg = {Char('j'), Char('p'), Char('g')};
   if (ext == jpg) ext = {Char('j'), Char('p'), Char('e'), Char('g')};
   return png.substr(0, 6) + ext;
-}
-
-bool AsciiAlnum(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool SafeHostChar(unsigned char c) { return c > 0x20 && c != 0x7F && c != '"' && c != '\''; }
@@ -57,9 +54,11 @@ void SaveFolders::Saved(std::wstring_view path) {
   m_last = std::wstring(path.substr(0, slash));
 }
 
-const ByteBuffer* SaveSource(const PictureRecord& record) {
-  if (record.preview) return record.preview.get();
-  if (record.full) return record.full.get();
+const ByteBuffer* SaveSource(const PictureRecord& record, PictureKind shown) {
+  const ByteBuffer* first = shown == PictureKind::kFull ? record.full.get() : record.preview.get();
+  const ByteBuffer* second = shown == PictureKind::kFull ? record.preview.get() : record.full.get();
+  if (first && !first->empty()) return first;
+  if (second && !second->empty()) return second;
   return nullptr;
 }
 
@@ -140,23 +139,6 @@ AddFaceOutcome ReadAddFaceAnswer(const std::uint8_t* data, std::size_t size) noe
   }
 }
 
-std::string PercentEscape(std::string_view text) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (AsciiAlnum(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
-    }
-  }
-  return out;
-}
-
 std::string ChooseImageViewHost(const char* environmentValue, std::string_view compiledDefault) {
   std::string host = environmentValue != nullptr && *environmentValue != '\0' ? std::string(environmentValue)
                                                                                : std::string(compiledDefault);
@@ -176,7 +158,7 @@ std::optional<std::string> ImagePageAddress(std::string_view host, std::string_v
   address += "/plug/imageView/imgView.html?_t=";
   address += std::to_string(nowSeconds);
   address += "&src=";
-  address += PercentEscape(fullUrl);
+  address += zq::PercentEncode(fullUrl, zq::PercentKeep::kAlnum);
   if (address.size() > kPageAddressBuffer - 1) return std::nullopt;
   return address;
 }
@@ -286,85 +268,6 @@ Orientation OrientationFor(int value) {
     case 8: return Orientation{3, false};
     default: return Orientation{};
   }
-}
-
-SizeI OrientedSize(const Orientation& o, SizeI size) {
-  return o.quarterTurns % 2 == 1 ? SizeI{size.height, size.width} : size;
-}
-
-PointI OrientedPixel(const Orientation& o, SizeI size, PointI p) {
-  const int w = size.width, h = size.height;
-  PointI q = p;
-  switch (((o.quarterTurns % 4) + 4) % 4) {
-    case 1: q = PointI{h - 1 - p.y, p.x}; break;
-    case 2: q = PointI{w - 1 - p.x, h - 1 - p.y}; break;
-    case 3: q = PointI{p.y, w - 1 - p.x}; break;
-    default: break;
-  }
-  if (o.flipX) q.x = OrientedSize(o, size).width - 1 - q.x;
-  return q;
-}
-
-int FrameDelayMs(unsigned hundredths) {
-  if (hundredths == 0) return 100;
-  if (hundredths > static_cast<unsigned>(INT_MAX / 10)) return INT_MAX / 10 * 10;
-  return static_cast<int>(hundredths) * 10;
-}
-
-namespace {
-
-// Skips data sub-blocks from `pos` (each a length byte and that many bytes,
-// ended by a zero length). False when the bytes end first.
-bool SkipSubBlocks(const std::uint8_t* data, std::size_t size, std::size_t& pos) {
-  while (pos < size) {
-    const std::size_t n = data[pos++];
-    if (n == 0) return true;
-    if (n > size - pos) return false;
-    pos += n;
-  }
-  return false;
-}
-
-std::size_t ColourTableBytes(std::uint8_t packed) {
-  return (packed & 0x80) ? 3u * (std::size_t{1} << ((packed & 0x07) + 1)) : 0u;
-}
-
-}  // namespace
-
-std::vector<unsigned> ReadGifFrameDelays(const std::uint8_t* data, std::size_t size) noexcept {
-  std::vector<unsigned> delays;
-  if (SniffFormat(data, size) != ImageFormat::kGif || size < 13) return delays;
-  try {
-    std::size_t pos = 13 + ColourTableBytes(data[10]);
-    unsigned pending = 0;
-    while (pos < size) {
-      const std::uint8_t introducer = data[pos++];
-      if (introducer == 0x3B) break;  // trailer
-      if (introducer == 0x21) {       // extension
-        if (pos >= size) break;
-        const std::uint8_t label = data[pos++];
-        if (label == 0xF9 && pos < size && data[pos] >= 4 && size - pos > 4)
-          pending = static_cast<unsigned>(data[pos + 2]) | (static_cast<unsigned>(data[pos + 3]) << 8);
-        if (!SkipSubBlocks(data, size, pos)) break;
-        continue;
-      }
-      if (introducer != 0x2C) break;  // not a GIF block: stop
-      if (size - pos < 9) break;
-      const std::uint8_t packed = data[pos + 8];
-      pos += 9;
-      const std::size_t table = ColourTableBytes(packed);
-      if (table > size - pos) break;
-      pos += table;
-      if (pos >= size) break;
-      ++pos;  // LZW minimum code size
-      if (!SkipSubBlocks(data, size, pos)) break;
-      delays.push_back(pending);
-      pending = 0;
-    }
-  } catch (...) {
-    // Out of memory for the list: what was read stays.
-  }
-  return delays;
 }
 
 }  // namespace pictoscope

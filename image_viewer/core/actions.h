@@ -38,9 +38,9 @@ class SaveFolders {
   bool m_first = true;
 };
 
-// The bytes a save writes from: the preview's when present, else the
-// full-size picture's, else none.
-const ByteBuffer* SaveSource(const PictureRecord& record);
+// The bytes a save writes from (an animated picture is written as received):
+// those of the kind shown when it has any, else the other kind's, else none.
+const ByteBuffer* SaveSource(const PictureRecord& record, PictureKind shown);
 
 // The encoder MIME type for a save path: "image/" + the extension after the
 // last dot of the file name ("jpg" -> "jpeg", lower-cased), "image/png" when
@@ -89,8 +89,6 @@ inline constexpr wchar_t kInstallValue[] = L"InstallDir";
 // Environment variable that overrides the compiled image-page host.
 inline constexpr char kImageViewHostVariable[] = "ZENQO_IMAGE_VIEW_WEB";
 
-// ASCII letters and digits stay; every other byte becomes %XX (upper case).
-std::string PercentEscape(std::string_view text);
 // The image-page host to use: the environment value when set and non-empty,
 // else the compiled default; one trailing slash removed.
 std::string ChooseImageViewHost(const char* environmentValue, std::string_view compiledDefault);
@@ -116,18 +114,5 @@ struct Orientation {
   bool Identity() const { return quarterTurns == 0 && !flipX; }
 };
 Orientation OrientationFor(int value);
-// Where source pixel (x, y) of a w x h image lands after applying `o`.
-PointI OrientedPixel(const Orientation& o, SizeI size, PointI p);
-// The image's size after applying `o`.
-SizeI OrientedSize(const Orientation& o, SizeI size);
-
-// ---- Animation --------------------------------------------------------------
-// A GIF frame delay in milliseconds from the stored value in 1/100 s: 0 plays at 100 ms.
-int FrameDelayMs(unsigned hundredths);
-// The stored delay (1/100 s) of each frame of GIF bytes, in frame order: the
-// delay of the graphic control block before each image, 0 without one.
-// Reading stops at the trailer or where the bytes break off (the frames read
-// whole until then are returned); empty for bytes that are not a GIF.
-std::vector<unsigned> ReadGifFrameDelays(const std::uint8_t* data, std::size_t size) noexcept;
 
 }  // namespace pictoscope

@@ -80,6 +80,8 @@ inline constexpr char kTipSent[] = "发送成功";
 inline constexpr char kTipSendFailed[] = "发送失败";
 inline constexpr char kTipCancelled[] = "已取消";
 inline constexpr char kTipBadData[] = "数据有误";
+inline constexpr char kTipNothingToSave[] = "没有可保存的图片";
+inline constexpr char kTipSaveFailed[] = "保存失败";
 
 // ---- Save dialog ---------------------------------------------------------------
 inline constexpr char kSaveTitle[] = "另存为";

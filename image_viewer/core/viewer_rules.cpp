@@ -1,5 +1,7 @@
 #include "core/viewer_rules.h"
 
+#include <algorithm>
+
 #include "core/texts.h"
 
 namespace pictoscope {
@@ -130,6 +132,13 @@ std::wstring FolderOf(std::wstring_view slashedPath) {
 int IndexOfFile(const std::vector<std::wstring>& files, std::wstring_view path) {
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i] == path) return static_cast<int>(i);
+  const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::wstring& f = files[i];
+    if (f.size() == path.size() &&
+        std::equal(f.begin(), f.end(), path.begin(), [&](wchar_t a, wchar_t b) { return fold(a) == fold(b); }))
+      return static_cast<int>(i);
+  }
   return -1;
 }
 

@@ -92,7 +92,9 @@ bool IsPictureFileName(std::wstring_view name);
 // The folder of a slashed path with its trailing slash ("C:/a/" for "C:/a/b.png");
 // empty when the path has no slash.
 std::wstring FolderOf(std::wstring_view slashedPath);
-// Index of `path` in `files`, or -1.
+// Index of `path` in `files`, or -1. File names do not differ by letter case
+// (the folder may list "A.PNG" for a drop of "a.png"): an exact match wins,
+// else the first match ignoring the case of ASCII letters.
 int IndexOfFile(const std::vector<std::wstring>& files, std::wstring_view path);
 
 // Tip for a zoom step refused while a zoom button is held.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/win/image_encoder.h"
 #include "core/actions.h"
 #include "win/viewer_host.h"
 
@@ -19,21 +20,6 @@ const wchar_t kError[] = L"error404.png";
 
 // A still picture larger than this (in pixels) is not cached at paint size.
 constexpr unsigned long long kMaxCachePixels = 16ull * 1024 * 1024;
-
-bool FindEncoder(const std::wstring& mime, CLSID* clsid) {
-  UINT count = 0, bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buf(bytes);
-  auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, encoders) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (mime == encoders[i].MimeType) {
-      *clsid = encoders[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
 
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
   FILE* f = _wfopen(path.c_str(), L"rb");
@@ -342,26 +328,22 @@ bool CMyImageControl::CopyToClipboard() {
   ReleaseDC(nullptr, screen);
   if (!placed) OutputDebugStringA("error CopyToClipboard\n");
   CloseClipboard();
-  return true;
+  return placed;
 }
 
-void CMyImageControl::Save(const std::wstring& path, const void* raw, size_t size) {
-  if (m_view.placeholder || !m_image || path.empty()) return;
+bool CMyImageControl::Save(const std::wstring& path, const void* raw, size_t size) {
+  if (m_view.placeholder || !m_image || path.empty()) return false;
   CLSID clsid;
-  if (!FindEncoder(pictoscope::MimeTypeForPath(std::wstring_view(path)), &clsid)) return;
+  if (!zq::FindImageEncoder(pictoscope::MimeTypeForPath(std::wstring_view(path)), &clsid)) return false;
   if (m_animated) {
     // Re-encoding would keep only one frame: write what was received.
-    if (raw && size) WriteWholeFile(path, raw, size);
-    return;
+    return raw && size && WriteWholeFile(path, raw, size);
   }
-  if (m_view.rotation == 0) {
-    m_image->Save(path.c_str(), &clsid, nullptr);
-    return;
-  }
+  if (m_view.rotation == 0) return m_image->Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
   std::unique_ptr<Gdiplus::Image> copy(m_image->Clone());
-  if (!copy || copy->GetLastStatus() != Gdiplus::Ok) return;
+  if (!copy || copy->GetLastStatus() != Gdiplus::Ok) return false;
   copy->RotateFlip(static_cast<Gdiplus::RotateFlipType>(m_view.rotation));
-  copy->Save(path.c_str(), &clsid, nullptr);
+  return copy->Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
 }
 
 std::string CMyImageControl::FormatName() const {

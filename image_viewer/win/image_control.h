@@ -65,11 +65,12 @@ class CMyImageControl : public AnimatedPicture {
   void Refit();
 
   // The whole picture at its natural size as CF_BITMAP; false when there is
-  // nothing to copy or the clipboard cannot be opened.
+  // nothing to copy, the clipboard cannot be opened or did not take it.
   bool CopyToClipboard();
   // Writes the picture to path with the encoder its extension names; an
-  // animated picture is written as the raw bytes it was loaded from.
-  void Save(const std::wstring& path, const void* raw, size_t size);
+  // animated picture is written as the raw bytes it was loaded from. False
+  // when nothing was written.
+  [[nodiscard]] bool Save(const std::wstring& path, const void* raw, size_t size);
   // "png", "gif" or "jpeg" for the shown image.
   std::string FormatName() const;
 

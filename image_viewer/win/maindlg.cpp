@@ -8,7 +8,9 @@
 #include <shlobj.h>
 #include <versionhelpers.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <ctime>
 #include <vector>
 
@@ -38,8 +40,22 @@ void SetEnabled(skinkit::Control* c, bool enabled) {
 }
 
 // Process-wide memory of the save dialog.
-std::wstring g_lastSaveFolder;
-bool g_firstSave = true;
+SaveFolders g_saveFolders;
+
+bool ReadWholeFile(const std::wstring& path, ByteBuffer& out) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char buf[65536];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got > 0)
+    if (!out.Append(buf, got)) {
+      ok = false;
+      break;
+    }
+  CloseHandle(h);
+  return ok && !out.empty();
+}
 
 std::wstring DesktopFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -221,6 +237,14 @@ void Maindlg::Show(int index) {
     case ShowPlan::What::kIgnored:
       break;
   }
+  UpdateActionButtons();
+}
+
+void Maindlg::UpdateActionButtons() {
+  const PictureRecord* record = m_list.Current();
+  SetEnabled(m_send, m_image && m_image->HasPicture() && record && record->canSend);
+  // "查看原图" only where there is an address to ask for and a host to ask.
+  if (!record || record->fullUrl.empty() || (!record->isSvg && !Callbacks().getPicData)) SetEnabled(m_origin, false);
 }
 
 void Maindlg::Request(int index, PictureKind kind) {
@@ -235,11 +259,9 @@ bool Maindlg::WriteTempFile(const ByteBuffer& bytes) {
   if (n == 0 || n > MAX_PATH) return false;
   GUID guid;
   if (FAILED(CoCreateGuid(&guid))) return false;
-  wchar_t name[64];
-  swprintf(name, 64, L"%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(guid.Data1),
-           guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
-           guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-  const std::wstring path = std::wstring(folder) + name;
+  std::uint8_t data4[8];
+  std::copy(std::begin(guid.Data4), std::end(guid.Data4), data4);
+  const std::wstring path = std::wstring(folder) + W(TempFileName(guid.Data1, guid.Data2, guid.Data3, data4));
   // Recorded before writing: a file left by a failed write goes with the window too.
   m_list.AddTempFile(path);
   HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -269,6 +291,9 @@ void Maindlg::OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<B
     if (plan.isCurrent) {
       ShowTip(plan.failureMessage, TipKind::kError);
       if (m_image) m_image->LoadByName(W(kErrorImage));
+      UpdateActionButtons();
+      // A failed full-size answer still ends the wait of a deferred maximise.
+      if (plan.startDeferredMaximise) ::SetTimer(m_hwnd, kTimerDeferredMaximise, kDeferredMaximiseMs, nullptr);
     }
     if (plan.thumbnailError)
       if (auto* item = Thumbnail(index)) item->ShowError();
@@ -285,6 +310,7 @@ void Maindlg::OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<B
     SetEnabled(m_origin, plan.originEnabled);
     if (plan.startDeferredMaximise) ::SetTimer(m_hwnd, kTimerDeferredMaximise, kDeferredMaximiseMs, nullptr);
     m_pictureArrived = true;
+    UpdateActionButtons();
   }
   if (plan.thumbnailLoad && data)
     if (auto* item = Thumbnail(index)) item->LoadFromMemory(data->data(), data->size());
@@ -307,8 +333,7 @@ void Maindlg::OnImageStatusChanged() {
                               static_cast<skinkit::Control*>(m_enlarge), static_cast<skinkit::Control*>(m_makeSmall),
                               static_cast<skinkit::Control*>(m_download), static_cast<skinkit::Control*>(m_origin)})
     SetEnabled(c, picture);
-  const PictureRecord* record = m_list.Current();
-  SetEnabled(m_send, picture && record && record->canSend);
+  UpdateActionButtons();
 }
 
 void Maindlg::OnImageScaleChanged(float) {}
@@ -546,6 +571,11 @@ void Maindlg::OnIdleTick() {
   SetVisible(m_next, false);
 }
 
+bool Maindlg::HoldableAt(const skinkit::Control* button, POINT client) const {
+  // A disabled zoom button does nothing, held or clicked.
+  return button && button->IsVisible() && button->IsEnabled() && PtInRect(&button->GetPos(), client);
+}
+
 void Maindlg::Maximise(bool maximise) { ::ShowWindow(m_hwnd, maximise ? SW_MAXIMIZE : SW_RESTORE); }
 
 void Maindlg::OnMaximiseButton() {
@@ -607,8 +637,6 @@ void Maindlg::OnDropFiles(HDROP drop) {
     if (IsFolder(path) || !IsPictureFileName(path)) continue;
     const std::wstring folder = FolderOf(path);
     if (folder.empty()) continue;
-    ClearList();
-    if (m_preview) m_preview->SetCheck(false);
     std::vector<std::wstring> files;
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
@@ -620,7 +648,14 @@ void Maindlg::OnDropFiles(HDROP drop) {
       } while (FindNextFileW(find, &fd));
       FindClose(find);
     }
-    const int index = IndexOfFile(files, path);
+    // A picture that cannot be listed (gone meanwhile, or no folder to
+    // list) leaves the window as it was.
+    if (files.empty()) continue;
+    // Listed under another spelling the viewer cannot match: the folder's
+    // first picture, so the window never keeps a picture it no longer browses.
+    const int index = std::max(0, IndexOfFile(files, path));
+    ClearList();
+    if (m_preview) m_preview->SetCheck(false);
     m_list.EnterFolderMode(std::move(files));
     SetVisible(m_send, false);
     SetVisible(m_origin, false);
@@ -657,8 +692,8 @@ LRESULT Maindlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
     }
     case WM_LBUTTONDOWN: {
       const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      const bool overEnlarge = m_enlarge && m_enlarge->IsVisible() && PtInRect(&m_enlarge->GetPos(), pt);
-      const bool overSmall = m_makeSmall && m_makeSmall->IsVisible() && PtInRect(&m_makeSmall->GetPos(), pt);
+      const bool overEnlarge = HoldableAt(m_enlarge, pt);
+      const bool overSmall = HoldableAt(m_makeSmall, pt);
       if (overEnlarge || overSmall) ::SetTimer(m_hwnd, kTimerZoomRepeat, kZoomRepeatMs, nullptr);
       return 0;
     }
@@ -729,9 +764,9 @@ LRESULT Maindlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOO
           GetCursorPos(&pt);
           ScreenToClient(m_hwnd, &pt);
           if (!m_image) return 0;
-          if (m_enlarge && PtInRect(&m_enlarge->GetPos(), pt)) {
+          if (HoldableAt(m_enlarge, pt)) {
             if (!m_image->ZoomIn()) ShowTip(ZoomLimitTip(true));
-          } else if (m_makeSmall && PtInRect(&m_makeSmall->GetPos(), pt)) {
+          } else if (HoldableAt(m_makeSmall, pt)) {
             if (!m_image->ZoomOut()) ShowTip(ZoomLimitTip(false));
           }
           return 0;
@@ -840,14 +875,24 @@ bool Maindlg::Copy() {
 
 void Maindlg::SaveAs() {
   if (!m_image) return;
-  std::wstring folder;
-  if (g_firstSave) {
-    folder = DesktopFolder();
-    g_firstSave = false;
-  } else {
-    folder = IsFolder(g_lastSaveFolder) ? g_lastSaveFolder : DesktopFolder();
+  // What a save would write, known before the dialog opens: a folder file is
+  // read now, a host picture's bytes are in its record.
+  ByteBuffer fileBytes;
+  const ByteBuffer* bytes = nullptr;
+  if (m_image->HasPicture()) {
+    if (m_list.folderMode()) {
+      const int i = m_list.current();
+      const auto& files = m_list.folderFiles();
+      if (i >= 0 && static_cast<size_t>(i) < files.size() && ReadWholeFile(files[i], fileBytes)) bytes = &fileBytes;
+    } else if (const PictureRecord* record = m_list.Current()) {
+      bytes = SaveSource(*record, m_shownKind);
+    }
   }
-  g_lastSaveFolder = folder;
+  if (!bytes) {
+    ShowTip(kTipNothingToSave, TipKind::kWarn);
+    return;
+  }
+  const std::wstring folder = g_saveFolders.Propose(DesktopFolder(), IsFolder);
 
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -877,15 +922,8 @@ void Maindlg::SaveAs() {
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
   if (!GetSaveFileNameW(&ofn)) return;
   const std::wstring path = file;
-  if (const PictureRecord* record = m_list.Current()) {
-    // The bytes of the picture shown: an animated picture is written as received.
-    const ByteBuffer* shown = m_shownKind == PictureKind::kFull ? record->full.get() : record->preview.get();
-    const ByteBuffer* other = m_shownKind == PictureKind::kFull ? record->preview.get() : record->full.get();
-    const ByteBuffer* bytes = shown && !shown->empty() ? shown : other;
-    if (bytes && !bytes->empty()) m_image->Save(path, bytes->data(), bytes->size());
-  }
-  const size_t slash = path.find_last_of(L'\\');
-  if (slash != std::wstring::npos) g_lastSaveFolder = path.substr(0, slash);
+  g_saveFolders.Saved(path);
+  if (!m_image->Save(path, bytes->data(), bytes->size())) ShowTip(kTipSaveFailed, TipKind::kError);
 }
 
 void Maindlg::Forward() {
@@ -917,6 +955,15 @@ void Maindlg::OnAddFaceAnswer(int index, std::unique_ptr<ByteBuffer> answer) {
 void Maindlg::FullSize() {
   const PictureRecord* record = m_list.Current();
   if (!record || !m_image) return;
+  if (!record->isSvg) {
+    // Without an address to ask for (or a host to ask) no answer can come:
+    // no spinner, and nothing pending to hold back a later maximise.
+    const std::optional<std::string> url = m_list.RequestUrl(m_list.current(), PictureKind::kFull);
+    if (!url || !Callbacks().getPicData) {
+      SetEnabled(m_origin, false);
+      return;
+    }
+  }
   m_hints.fullSizeRequested = true;
   m_list.BeginFullSize(m_image->View().rotation, !record->isSvg);
   if (record->isSvg) {

@@ -68,6 +68,9 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   void ClearList();
   bool WriteTempFile(const ByteBuffer& bytes);
   void FirstSize(SizeI picture);
+  // Re-evaluated for every picture shown: btn_send (a picture whose record
+  // may be forwarded) and btn_originpic (off without a full-size address).
+  void UpdateActionButtons();
   void SizeAndCentre(SizeI size);
 
   // Navigation, slideshow, overlay, tips, strip
@@ -84,6 +87,8 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   void OnIdleTick();
   void OnMaximiseButton();
   void Maximise(bool maximise);
+  // The zoom button is shown, enabled and under the client point.
+  bool HoldableAt(const skinkit::Control* button, POINT client) const;
   void OnKeyDown(WPARAM vk);
   void OnWheel(WPARAM wParam, LPARAM lParam);
   void OnDropFiles(HDROP drop);

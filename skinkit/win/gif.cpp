@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/gif_delay.h"
 #include "skinkit/win/controls.h"
 #include "skinkit/win/package.h"
 #include "skinkit/win/paint_manager.h"
@@ -120,11 +121,7 @@ void AnimatedPicture::OnImageLoaded() {
       if (m_image->GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok) {
         const UINT* delays = static_cast<const UINT*>(item->value);
         UINT n = item->length / sizeof(UINT);
-        // Units of 10 ms; 0 means the viewer default of 100 ms (a file
-        // written with "no delay" must not spin the window's thread).
-        // Absurd values are cut to a minute.
-        for (UINT i = 0; i < m_frameCount && i < n; ++i)
-          m_delaysMs[i] = delays[i] == 0 ? 100 : std::min<UINT>(delays[i], 6000) * 10;
+        for (UINT i = 0; i < m_frameCount && i < n; ++i) m_delaysMs[i] = zq::GifFrameDelayMs(delays[i]);
       }
     }
     GUID time = Gdiplus::FrameDimensionTime;

@@ -4,6 +4,7 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -49,13 +50,25 @@ TEST(SaveFolder, DesktopFirstThenTheLastFolderWhileItExists) {
   EXPECT_EQ(folders.last(), L"C:\\Desk");
 }
 
-TEST(SaveFolder, SourceBytesPreferThePreview) {
+TEST(SaveFolder, SourceIsThePictureShownElseTheOtherKind) {
+  // The shown kind wins: after "查看原图" the full-size bytes are saved, not
+  // the preview still kept beside them.
+  auto bytes = [](const char* text) {
+    auto b = std::make_unique<ByteBuffer>();
+    EXPECT_TRUE(b->Append(text, std::strlen(text)));
+    return b;
+  };
   PictureRecord r;
-  EXPECT_EQ(SaveSource(r), nullptr);
-  r.full = std::make_unique<ByteBuffer>();
-  EXPECT_EQ(SaveSource(r), r.full.get()) << "shown from full-size bytes only";
+  EXPECT_EQ(SaveSource(r, PictureKind::kPreview), nullptr) << "nothing to save";
   r.preview = std::make_unique<ByteBuffer>();
-  EXPECT_EQ(SaveSource(r), r.preview.get());
+  EXPECT_EQ(SaveSource(r, PictureKind::kPreview), nullptr) << "an empty answer is nothing to save";
+  r.full = bytes("full");
+  EXPECT_EQ(SaveSource(r, PictureKind::kPreview), r.full.get()) << "the preview is empty: the other kind";
+  r.preview = bytes("preview");
+  EXPECT_EQ(SaveSource(r, PictureKind::kPreview), r.preview.get());
+  EXPECT_EQ(SaveSource(r, PictureKind::kFull), r.full.get());
+  r.full.reset();
+  EXPECT_EQ(SaveSource(r, PictureKind::kFull), r.preview.get());
 }
 
 TEST(SaveType, MimeTypeFromThePath) {
@@ -178,13 +191,6 @@ TEST(AddFace, AnswerTable) {
   EXPECT_EQ(ReadAddFaceAnswer(nullptr, 5).tip.text, "网络异常");
 }
 
-TEST(ImagePage, PercentEscapeKeepsOnlyLettersAndDigits) {
-  EXPECT_EQ(PercentEscape("https://a.b/c?d=1&e=f g"), "https%3A%2F%2Fa%2Eb%2Fc%3Fd%3D1%26e%3Df%20g");
-  EXPECT_EQ(PercentEscape("AZaz09"), "AZaz09");
-  EXPECT_EQ(PercentEscape("图"), "%E5%9B%BE");
-  EXPECT_EQ(PercentEscape(std::string("\0\xff-_.~", 6)), "%00%FF%2D%5F%2E%7E");
-}
-
 TEST(ImagePage, HostSetting) {
   EXPECT_EQ(ChooseImageViewHost("http://127.0.0.1:8080", "https://img.example.com"), "http://127.0.0.1:8080");
   EXPECT_EQ(ChooseImageViewHost("http://127.0.0.1:8080/", "https://img.example.com"), "http://127.0.0.1:8080");
@@ -216,66 +222,6 @@ TEST(ImagePage, AddressAndItsLimit) {
   } bad[] = {{"empty", ""}, {"blank", "https://a b"}, {"quote", "https://a\"b"}, {"tab", "https://a\tb"},
              {"apostrophe", "https://a'b"}};
   for (const Row& row : bad) EXPECT_FALSE(ImagePageAddress(row.host, "u", 1).has_value()) << row.name;
-}
-
-TEST(Animation, FrameDelays) {
-  struct Row {
-    unsigned stored;
-    int ms;
-  } rows[] = {{0, 100}, {1, 10}, {10, 100}, {7, 70}, {500, 5000}, {0xFFFFFFFFu, 2147483640}};
-  for (const Row& row : rows) EXPECT_EQ(FrameDelayMs(row.stored), row.ms) << row.stored;
-}
-
-// GIF bytes: header, screen (with a 2-colour global table when asked), then
-// per frame an optional graphic control block and a one-pixel image.
-std::string Gif(const std::vector<int>& delays, bool globalTable, bool localTable) {
-  std::string g = "GIF89a";
-  g += std::string("\x01\x00\x01\x00", 4);
-  g += static_cast<char>(globalTable ? 0x80 : 0x00);
-  g += std::string("\0\0", 2);
-  if (globalTable) g += std::string(6, '\x7f');
-  g += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop block
-  for (int d : delays) {
-    if (d >= 0) {
-      g += std::string("\x21\xF9\x04\x04", 4);
-      g += static_cast<char>(d & 0xFF);
-      g += static_cast<char>((d >> 8) & 0xFF);
-      g += std::string("\x00\x00", 2);
-    }
-    g += std::string("\x2C\0\0\0\0\x01\0\x01\0", 9);
-    g += static_cast<char>(localTable ? 0x81 : 0x00);
-    if (localTable) g += std::string(12, '\x10');
-    g += std::string("\x02\x02\x44\x01\x00", 5);  // code size, one sub-block, end
-  }
-  g += "\x3B";
-  return g;
-}
-
-TEST(Animation, GifFrameDelaysFromTheBytes) {
-  struct Row {
-    const char* name;
-    std::string bytes;
-    std::vector<unsigned> delays;
-  } rows[] = {
-      {"three frames", Gif({0, 5, 300}, true, false), {0, 5, 300}},
-      {"frame without a control block", Gif({7, -1, 9}, false, false), {7, 0, 9}},
-      {"local colour tables", Gif({2, 3}, false, true), {2, 3}},
-      {"still picture", Gif({-1}, true, false), {0}},
-      {"not a GIF", "\x89PNG\r\n\x1a\n", {}},
-      {"header only", "GIF89a", {}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(ReadGifFrameDelays(U8(row.bytes), row.bytes.size()), row.delays);
-  }
-  // Cut anywhere: only frames read whole, in order, and never a read past the end.
-  const std::string full = Gif({4, 8, 12}, true, true);
-  for (std::size_t n = 0; n <= full.size(); ++n) {
-    const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-    const std::vector<unsigned> got = ReadGifFrameDelays(cut.data(), cut.size());
-    ASSERT_LE(got.size(), 3u) << n;
-    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], 4u * (i + 1)) << n;
-  }
 }
 
 }  // namespace

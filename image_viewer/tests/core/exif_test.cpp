@@ -158,44 +158,6 @@ TEST(ExifOrientation, BrokenBlocksReadNothingAndStayInside) {
   EXPECT_EQ(ReadExifOrientation(nullptr, 100), 0);
 }
 
-// Where the stored picture's first row and first column lie in the upright
-// picture, for each orientation value.
-struct Meaning {
-  int value;
-  bool transposed;     // first row runs down a side
-  bool rowFar;         // first row at the bottom (or right)
-  bool columnFar;      // first column at the right (or bottom)
-};
-
-TEST(Orientation, TurnAndMirrorShowEachValueUpright) {
-  const Meaning meanings[] = {
-      {1, false, false, false}, {2, false, false, true}, {3, false, true, true},  {4, false, true, false},
-      {5, true, false, false},  {6, true, true, false},  {7, true, true, true},   {8, true, false, true},
-  };
-  const SizeI upright{4, 3};
-  for (const Meaning& m : meanings) {
-    SCOPED_TRACE(m.value);
-    const SizeI stored = m.transposed ? SizeI{upright.height, upright.width} : upright;
-    const Orientation o = OrientationFor(m.value);
-    EXPECT_EQ(OrientedSize(o, stored), upright);
-    for (int sy = 0; sy < stored.height; ++sy) {
-      for (int sx = 0; sx < stored.width; ++sx) {
-        PointI want;
-        if (!m.transposed) {
-          want.x = m.columnFar ? upright.width - 1 - sx : sx;
-          want.y = m.rowFar ? upright.height - 1 - sy : sy;
-        } else {
-          want.x = m.rowFar ? upright.width - 1 - sy : sy;
-          want.y = m.columnFar ? upright.height - 1 - sx : sx;
-        }
-        const PointI got = OrientedPixel(o, stored, PointI{sx, sy});
-        ASSERT_EQ(got.x, want.x) << sx << "," << sy;
-        ASSERT_EQ(got.y, want.y) << sx << "," << sy;
-      }
-    }
-  }
-}
-
 TEST(Orientation, CodesOfTheSystemRotateFlip) {
   // Rotate/flip codes: turns 0..3, plus 4 for a horizontal mirror.
   struct Row {

@@ -185,9 +185,18 @@ TEST(DroppedFiles, PathsAndFolders) {
   EXPECT_EQ(SlashPath(L"C:\\Users\\me\\图\\a.png"), L"C:/Users/me/图/a.png");
   EXPECT_EQ(FolderOf(L"C:/Users/me/a.png"), L"C:/Users/me/");
   EXPECT_EQ(FolderOf(L"a.png"), L"");
-  const std::vector<std::wstring> files{L"C:/p/a.png", L"C:/p/b.png"};
-  EXPECT_EQ(IndexOfFile(files, L"C:/p/b.png"), 1);
-  EXPECT_EQ(IndexOfFile(files, L"C:/p/B.png"), -1);
+  struct Row {
+    const wchar_t* path;
+    int index;
+  } rows[] = {
+      {L"C:/p/b.png", 1},
+      {L"c:/P/B.png", 1},   // the folder lists names in another case
+      {L"C:/p/A.png", 2},   // an exact match wins over an earlier one ignoring case
+      {L"C:/p/c.png", -1},
+      {L"C:/p/b.pn", -1},
+  };
+  const std::vector<std::wstring> files{L"C:/p/a.png", L"C:/p/b.png", L"C:/p/A.png"};
+  for (const Row& row : rows) EXPECT_EQ(IndexOfFile(files, row.path), row.index) << row.path;
 }
 
 TEST(Tips, TextsAndIcons) {

@@ -1,4 +1,4 @@
-// The EXIF and GIF readers on hostile bytes: reads only inside the buffer (an exact
+// The EXIF reader on hostile bytes: reads only inside the buffer (an exact
 // heap copy, so ASan sees any overrun), never reports an orientation for
 // bytes that are not a JPEG, and answers the same twice. The page address
 // built from the same bytes as a URL is bounded and decodes back.
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/percent_encode.h"
 #include "core/actions.h"
 #include "fuzz_check.h"
 
@@ -35,16 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(o.quarterTurns >= 0 && o.quarterTurns <= 3);
   FUZZ_CHECK((v >= 2 && v <= 8) != o.Identity());
 
-  // GIF frames: each needs at least an image block of 11 bytes.
-  const std::vector<unsigned> delays = ReadGifFrameDelays(copy.get(), size);
-  FUZZ_CHECK(delays.size() * 11 <= size);
-  for (unsigned d : delays) FUZZ_CHECK(d <= 0xFFFF);
-
   const std::string url(reinterpret_cast<const char*>(data), size);
   const std::optional<std::string> address = ImagePageAddress("https://img.example.com", url, 42);
   const std::string head = "https://img.example.com/plug/imageView/imgView.html?_t=42&src=";
   if (!address) {
-    FUZZ_CHECK(head.size() + PercentEscape(url).size() > 1023);
+    FUZZ_CHECK(head.size() + zq::PercentEncode(url, zq::PercentKeep::kAlnum).size() > 1023);
     return 0;
   }
   FUZZ_CHECK(address->size() <= 1023);

@@ -10,7 +10,7 @@ add_executable(pictoscope_cmdline_recorder WIN32 ${CMAKE_CURRENT_LIST_DIR}/cmdli
 set_target_properties(pictoscope_cmdline_recorder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 zq_add_test(pictoscope_viewer_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp ${CMAKE_CURRENT_LIST_DIR}/buttons_test.cpp
   LIBS zq_common gdiplus ole32 shell32 user32 gdi32 advapi32
   LABELS image_viewer
   TIMEOUT 400)
