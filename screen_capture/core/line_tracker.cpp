@@ -28,10 +28,10 @@ Rect KLineTracker::HandleRect(int code) const {
 }
 
 int KLineTracker::HitTest(Point p) const {
-  if (HandleRect(0).Contains(p)) return 0;
-  if (HandleRect(2).Contains(p)) return 2;
-  if (NearSegment(start, end, p, tolerance)) return 8;
-  return -1;
+  if (HandleRect(kHitStart).Contains(p)) return kHitStart;
+  if (HandleRect(kHitEnd).Contains(p)) return kHitEnd;
+  if (NearSegment(start, end, p, tolerance)) return kHitLine;
+  return kHitNone;
 }
 
 void KLineTracker::Offset(int dx, int dy) {

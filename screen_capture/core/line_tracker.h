@@ -22,6 +22,9 @@ class KLineTracker {
     virtual void OnTrackerChanged(KLineTracker& tracker) {}
   };
 
+  // Hit codes: the same numbers as the rectangle tracker's corners and middle.
+  static constexpr int kHitStart = 0, kHitEnd = 2, kHitLine = 8, kHitNone = -1;
+
   KLineTracker() = default;
   KLineTracker(const KLineTracker&) = delete;
   KLineTracker& operator=(const KLineTracker&) = delete;

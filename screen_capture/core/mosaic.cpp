@@ -271,13 +271,4 @@ bool PaintMosaic(const ConstPixelView& src, const PixelView& dst, const MosaicRe
   return true;
 }
 
-void DimPixels(const PixelView& v) {
-  if (!ValidView(v)) return;
-  for (int y = 0; y < v.height; ++y) {
-    std::uint8_t* px = v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride;
-    for (int x = 0; x < v.width; ++x, px += 4)
-      for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<std::uint8_t>((px[ch] * 127u + 127u) / 255u);
-  }
-}
-
 }  // namespace zc::core

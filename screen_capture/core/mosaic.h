@@ -90,7 +90,4 @@ bool PaintMosaic(const ConstPixelView& src, const PixelView& dst, const MosaicRe
 // One channel veiled with white at alpha 0x32, as the mosaic's veil.
 constexpr unsigned VeilChannel(unsigned v) { return (255u * 0x32u + v * (255u - 0x32u) + 127u) / 255u; }
 
-// The dimmed copy of the screen: every pixel under black at alpha 0x80.
-void DimPixels(const PixelView& v);
-
 }  // namespace zc::core

@@ -23,6 +23,14 @@
 // no file was named.
 typedef void (*CaptureDoneCallback)(std::string outputPath);
 
+// What StartScreenCapture returns (values are stable: hosts compare them).
+#define ZENQO_CAPTURE_WRONG_ACCESS (-1)  // wrong or missing access string: nothing happened
+#define ZENQO_CAPTURE_STARTED 0          // a new capture is on its way to the screen
+#define ZENQO_CAPTURE_SHOWN_AGAIN 1      // a hidden capture was shown again over a fresh grab
+#define ZENQO_CAPTURE_ON_SCREEN 2        // a capture is on screen; it now reports to this call's host
+#define ZENQO_CAPTURE_NOT_STARTED 3      // the screen could not be copied or the capture thread not
+                                         // started: nothing is on screen, the callback never comes
+
 extern "C" {
 // Stores the highlight colour, the initial pen size (1, 2 or 6; 0 keeps the
 // default 2) and, with highDpi, doubles every capture size. Returns 0.
@@ -34,8 +42,7 @@ ZENQO_CAPTURE_API bool SetCaptureAutoSave(bool on);
 // The auto-save folder, UTF-8. Null, or text that cannot be converted to the
 // ANSI code page, keeps the previous folder.
 ZENQO_CAPTURE_API void SetCaptureAutoSavePath(const char* folder);
-// Starts a capture. Returns -1 (wrong access string), 0 (started), 1 (a
-// hidden capture shown again) or 2 (a capture is already on screen).
+// Starts a capture. Returns one of the ZENQO_CAPTURE_* codes below.
 ZENQO_CAPTURE_API int StartScreenCapture(const char* access, const char* outputPath,
                                          CaptureDoneCallback done, HWND notifyWindow,
                                          UINT notifyMessage);

@@ -3,6 +3,7 @@
 // input, and judged by what reaches the host, the clipboard and the files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -491,6 +492,406 @@ TEST_F(CaptureTest, SaveThroughTheSaveDialog) {
   Pump(300);
   EXPECT_NE(FindCaptureWindow(), nullptr);
   EXPECT_EQ(Log().callbacks, 0);
+  Key(VK_ESCAPE);
+  ASSERT_TRUE(WaitCaptureGone());
+}
+
+// ---- a capture nobody can break ----------------------------------------------------
+
+namespace {
+
+constexpr int kNoAnswer = -100;
+int g_startFromCallback = kNoAnswer;
+
+// A host that starts the next capture from inside the completion callback.
+void StartingCallback(std::string) { g_startFromCallback = Start("", DoneCallback, NotifyWindow(), kNotifyMessage); }
+
+// A top-most window of one colour over `r` (virtual client coordinates).
+HWND ShowPatch(const RECT& r, COLORREF colour) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZqCapturePatch";
+    RegisterClassW(&wc);
+    registered = true;
+  }
+  RECT s = ToScreen(r);
+  HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ZqCapturePatch", L"", WS_POPUP, s.left, s.top,
+                           s.right - s.left, s.bottom - s.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetClassLongPtrW(w, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(CreateSolidBrush(colour)));
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  UpdateWindow(w);
+  int cx = (s.left + s.right) / 2, cy = (s.top + s.bottom) / 2;
+  uint32_t want = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  PumpUntil([&] { Picture p = GrabScreen(RECT{cx, cy, cx + 1, cy + 1}); return p.w == 1 && p.At(0, 0) == want; },
+            5000);
+  return w;
+}
+
+void AltF4() {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_MENU;
+  in[1].ki.wVk = VK_F4;
+  in[2].ki.wVk = VK_F4;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_MENU;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+}
+
+void PostToolbarClose() { PostMessageW(FindToolbar(), WM_CLOSE, 0, 0); }
+void PostToolbarSysClose() { PostMessageW(FindToolbar(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+void AltF4OnToolbar() {
+  // Activate the toolbar by its left margin, then Alt+F4 goes to it.
+  RECT r = WindowRectOf(FindToolbar());
+  Click(r.left + 2, r.top + 22);
+  PumpUntil([] { return GetForegroundWindow() == FindToolbar(); }, 3000);
+  EXPECT_EQ(GetForegroundWindow(), FindToolbar());
+  AltF4();
+}
+
+// A mosaic cell over pure green: the veil lifts red and blue to 0x32.
+bool IsVeiledGreen(uint32_t c) { return (c >> 16) == 0x32 && (c & 0xFF) == 0x32 && ((c >> 8) & 0xFF) > 0xF0; }
+bool IsStrongRed(uint32_t c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80; }
+
+uint32_t ScreenPixel(int vx, int vy) {
+  POINT p = ScreenPt(vx, vy);
+  Picture pic = GrabScreen(RECT{p.x, p.y, p.x + 1, p.y + 1});
+  return pic.w == 1 ? pic.At(0, 0) : 0xFFFFFFFF;
+}
+
+}  // namespace
+
+// Each capture owns its window: a capture started from the completion
+// callback works, and so does every one of many quick start/Esc cycles.
+TEST_F(CaptureTest, StartFromTheCallbackAndManyCycles) {
+  g_startFromCallback = kNoAnswer;
+  StartReady("", StartingCallback);
+  Select(POINT{200, 200}, POINT{400, 300});
+  Key(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([] { return g_startFromCallback != kNoAnswer; }, 10000));
+  EXPECT_EQ(g_startFromCallback, ZENQO_CAPTURE_STARTED);
+  ASSERT_TRUE(WaitCaptureReady()) << "the capture started from the callback never took input";
+  // It paints, takes a selection and finishes into the host that started it.
+  Select(POINT{300, 250}, POINT{420, 330});
+  FinishWithEnter();
+  Picture clip = ReadClipboard();
+  ASSERT_EQ(clip.w, 119);
+  EXPECT_EQ(CountPatternMismatches(clip, RECT{301, 251, 420, 330}), 0);
+
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(Start("", DoneCallback, nullptr, 0), ZENQO_CAPTURE_STARTED);
+    ASSERT_TRUE(WaitCaptureReady());
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(WaitCaptureGone());
+  }
+}
+
+// Closing the toolbar by itself ends the capture like a cancel: nothing of
+// it is left, nothing reaches the host, and the next capture is fresh.
+TEST_F(CaptureTest, ClosingTheToolbarCancels) {
+  const CancelCase cases[] = {
+      {"WM_CLOSE to the toolbar", PostToolbarClose},
+      {"SC_CLOSE to the toolbar", PostToolbarSysClose},
+      {"Alt+F4 on the toolbar", AltF4OnToolbar},
+  };
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLog();
+    StartReady("");
+    Select(POINT{200, 200}, POINT{500, 400});
+    c.act();
+    ASSERT_TRUE(WaitCaptureGone()) << "capture still on screen";
+    EXPECT_FALSE(PumpUntil([] { return FindWindowW(L"KelvraGUI", nullptr) != nullptr && FindToolbar(); }, 300));
+    EXPECT_EQ(Log().callbacks, 0);
+    EXPECT_EQ(Log().notifications, 0);
+  }
+  StartReady("");
+  Select(POINT{200, 200}, POINT{300, 260});
+  FinishWithEnter();
+  EXPECT_EQ(ReadClipboard().w, 99);
+}
+
+// Posted by another process, the library's own message numbers (and the
+// host's WM_APP range) with made-up values neither crash nor hang the host.
+TEST(ForgeHelper, DISABLED_PostForgedMessages) {
+  char text[32] = {};
+  ASSERT_GT(GetEnvironmentVariableA("ZQ_FORGE_CAPTURE", text, sizeof(text)), 0u);
+  HWND capture = reinterpret_cast<HWND>(static_cast<uintptr_t>(_strtoui64(text, nullptr, 16)));
+  GetEnvironmentVariableA("ZQ_FORGE_TOOLBAR", text, sizeof(text));
+  HWND toolbar = reinterpret_cast<HWND>(static_cast<uintptr_t>(_strtoui64(text, nullptr, 16)));
+  const WPARAM values[] = {0, 1, static_cast<WPARAM>(-1), static_cast<WPARAM>(0xDEADBEEF), 0x10};
+  // The messages that end the capture come last, so every other one is seen.
+  const UINT keep[] = {1135, 1137, 1138, 1141, 1143, 1144, 1145, 1146, WM_APP, WM_APP + 1, WM_APP + 77};
+  for (WPARAM v : values)
+    for (UINT m : keep) {
+      PostMessageW(capture, m, v, static_cast<LPARAM>(v));
+      for (UINT t = 1135; t <= 1146; ++t) PostMessageW(toolbar, t, v, static_cast<LPARAM>(v));
+    }
+  for (UINT m : {1136u, 1142u, 1139u, 1140u}) PostMessageW(capture, m, values[3], static_cast<LPARAM>(values[3]));
+}
+
+TEST_F(CaptureTest, ForgedMessagesFromAnotherProcess) {
+  StartReady("");
+  Select(POINT{200, 200}, POINT{500, 400});
+  HWND capture = FindCaptureWindow(), toolbar = FindToolbar();
+  ASSERT_NE(capture, nullptr);
+  char text[32];
+  snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(capture)));
+  SetEnvironmentVariableA("ZQ_FORGE_CAPTURE", text);
+  snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(toolbar)));
+  SetEnvironmentVariableA("ZQ_FORGE_TOOLBAR", text);
+  wchar_t exe[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring cmd = L"\"" + std::wstring(exe) +
+                     L"\" --gtest_also_run_disabled_tests --gtest_filter=ForgeHelper.DISABLED_PostForgedMessages";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u) << "the forging process failed";
+  // The last forged messages end the capture; until then it answered.
+  ASSERT_TRUE(WaitCaptureGone(20000)) << "the capture hangs";
+  // And the library still works.
+  ResetLog();
+  StartReady("");
+  Select(POINT{200, 200}, POINT{300, 260});
+  FinishWithEnter();
+  EXPECT_EQ(ReadClipboard().w, 99);
+}
+
+// Shown again over a new grab, the capture draws from the new pixels only:
+// the mosaic's samples and the magnifier follow the new screen.
+TEST_F(CaptureTest, ReshowUsesTheNewScreen) {
+  StartReady("");
+  Select(POINT{200, 200}, POINT{600, 500});
+  PickTool(4);
+  Stroke(250, 460, 350, 460);  // the mosaic reads the first grab
+  Key('Z', true);
+  HWND w = FindCaptureWindow();
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_HIDE);
+  ASSERT_TRUE(PumpUntil([w] { return !IsWindowVisible(w); }, 3000));
+  HWND patch = ShowPatch(RECT{300, 300, 500, 420}, RGB(0, 0xFF, 0));
+  EXPECT_EQ(Start("", DoneCallback, NotifyWindow(), kNotifyMessage), ZENQO_CAPTURE_SHOWN_AGAIN);
+  ASSERT_TRUE(PumpUntil([w] { return IsWindowVisible(w) != FALSE; }, 3000));
+  SetForegroundWindow(w);
+  PumpUntil([w] { return GetForegroundWindow() == w; }, 3000);
+  // The mosaic drawn now, inside the green patch, is green on screen.
+  Stroke(360, 360, 440, 360);
+  MoveTo(ScreenPt(700, 600).x, ScreenPt(700, 600).y);
+  EXPECT_TRUE(PumpUntil([] { return IsVeiledGreen(ScreenPixel(400, 360)); }, 3000))
+      << std::hex << ScreenPixel(400, 360);
+  SaveScreenArtifact(L"overlay_reshow_mosaic");
+  FinishWithEnter();
+  DestroyWindow(patch);
+  Picture clip = ReadClipboard();
+  ASSERT_EQ(clip.w, 399);
+  EXPECT_TRUE(IsVeiledGreen(clip.At(400 - 201, 360 - 201))) << std::hex << clip.At(400 - 201, 360 - 201);
+}
+
+// What the host hears when an output fails: a file it is told of exists;
+// the clipboard is filled whatever happens to the file.
+TEST_F(CaptureTest, OutputFailurePaths) {
+  std::string folder = MakeTempFolder("failures");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool holdClipboard;
+    bool fileWritten;
+  } cases[] = {
+      {"missing folder", folder + "\\no such folder\\shot.png", false, false},
+      {"unknown extension", folder + "\\shot.xyz", false, false},
+      {"busy clipboard", folder + "\\busy.png", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLog();
+    ClearClipboard();
+    StartReady(c.path.c_str());
+    Select(POINT{300, 200}, POINT{400, 280});
+    if (c.holdClipboard) ASSERT_TRUE(OpenClipboard(NotifyWindow()));
+    Key(VK_RETURN);
+    ASSERT_TRUE(WaitCaptureGone());
+    ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+    if (c.holdClipboard) CloseClipboard();
+    EXPECT_EQ(Log().notifications, 1);
+    EXPECT_EQ(Log().path, c.fileWritten ? c.path : std::string());
+    EXPECT_EQ(GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES, c.fileWritten);
+    Picture clip = ReadClipboard();
+    if (c.holdClipboard) {
+      EXPECT_EQ(clip.w, 0) << "the clipboard was held by another program";
+      Picture file = ReadImageFile(c.path);
+      ASSERT_EQ(file.w, 99);
+      EXPECT_EQ(CountPatternMismatches(file, RECT{301, 201, 400, 280}), 0);
+    } else {
+      ASSERT_EQ(clip.w, 99);
+      EXPECT_EQ(CountPatternMismatches(clip, RECT{301, 201, 400, 280}), 0);
+    }
+  }
+}
+
+// The cursor over a handle shows the direction of the place it is drawn at,
+// also when the selection was dragged out backwards.
+TEST_F(CaptureTest, HandleCursorsOfAnInvertedSelection) {
+  const Api& api = LoadApi();
+  HCURSOR nwse = LoadCursorW(api.dll, MAKEINTRESOURCEW(135)), nesw = LoadCursorW(api.dll, MAKEINTRESOURCEW(134));
+  ASSERT_NE(nwse, nullptr);
+  ASSERT_NE(nwse, nesw);
+
+  struct Case {
+    const char* name;
+    POINT from, to;
+  } drags[] = {
+      {"up-left", {820, 330}, {500, 120}},
+      {"down-left", {820, 120}, {500, 330}},
+      {"up-right", {500, 330}, {820, 120}},
+  };
+  for (const Case& c : drags) {
+    SCOPED_TRACE(c.name);
+    StartReady("");
+    Drag(ScreenPt(c.from.x, c.from.y), ScreenPt(c.to.x, c.to.y));
+    ASSERT_TRUE(PumpUntil(ToolbarVisible, 5000));
+    RECT sel{std::min(c.from.x, c.to.x), std::min(c.from.y, c.to.y), std::max(c.from.x, c.to.x),
+             std::max(c.from.y, c.to.y)};
+    // The handles sit across the frame's corners.
+    struct Corner {
+      int x, y;
+      HCURSOR want;
+    } corners[] = {{sel.left - 1, sel.top - 1, nwse}, {sel.right + 1, sel.top - 1, nesw},
+                   {sel.right + 1, sel.bottom + 1, nwse}, {sel.left - 1, sel.bottom + 1, nesw}};
+    for (const Corner& k : corners) {
+      SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
+      MoveTo(ScreenPt(k.x, k.y).x, ScreenPt(k.x, k.y).y);
+      CURSORINFO ci{};
+      ci.cbSize = sizeof(ci);
+      EXPECT_TRUE(PumpUntil([&] { return GetCursorInfo(&ci) && ci.hCursor == k.want; }, 3000))
+          << ci.hCursor << " want " << k.want;
+    }
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(WaitCaptureGone());
+  }
+}
+
+// ---- what the tools make, pixel by pixel --------------------------------------------
+
+// The ellipse tool draws the ellipse inscribed in the dragged rectangle, and
+// a mosaic drawn later pixelates the shapes under it.
+TEST_F(CaptureTest, EllipseAndMosaicOverAShape) {
+  StartReady("");
+  Select(POINT{200, 150}, POINT{700, 500});  // (201,151)-(700,500)
+  PickTool(1);
+  Stroke(250, 200, 350, 280);
+  PickTool(0);
+  Stroke(450, 200, 550, 280);
+  PickTool(4);
+  Stroke(430, 240, 470, 240);  // across the rectangle's left side
+  FinishWithEnter();
+  const RECT sel{201, 151, 700, 500};
+  Picture clip = ReadClipboard();
+  ASSERT_EQ(clip.w, 499);
+  SaveArtifact(clip, L"output_ellipse_mosaic");
+  auto at = [&](int x, int y) { return clip.At(x - sel.left, y - sel.top); };
+  auto redNear = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (IsStrongRed(at(x + dx, y + dy))) return true;
+    return false;
+  };
+  // The ellipse touches the middle of each side of its rectangle...
+  EXPECT_TRUE(redNear(250, 240));
+  EXPECT_TRUE(redNear(350, 240));
+  EXPECT_TRUE(redNear(300, 200));
+  EXPECT_TRUE(redNear(300, 280));
+  // ...and leaves its corners and its inside alone.
+  for (POINT p : {POINT{252, 202}, POINT{348, 202}, POINT{252, 278}, POINT{348, 278}, POINT{300, 240}})
+    EXPECT_EQ(at(p.x, p.y), PatternAt(p.x, p.y)) << p.x << "," << p.y;
+  // The rectangle's left side is red above the mosaic and pixelated under it.
+  EXPECT_TRUE(IsRed(at(450, 220)));
+  EXPECT_FALSE(IsRed(at(450, 246)));
+  EXPECT_NE(at(440, 246), PatternAt(440, 246));
+}
+
+// The blur slider (laid out at its full width) picks the mosaic's cell size:
+// its left end, middle and right end give cells of 10, 20 and 35 pixels.
+TEST_F(CaptureTest, MosaicSliderSetsTheCellSize) {
+  struct Case {
+    const char* name;
+    int sliderX;  // from the toolbar's left edge
+    int cell;
+  } cases[] = {{"left end", 203, 10}, {"middle", 306, 20}, {"right end", 409, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLog();
+    StartReady("");
+    Select(POINT{200, 150}, POINT{700, 500});
+    PickTool(4);
+    ClickOption(c.sliderX, 66);
+    SaveScreenArtifact(L"toolbar_mosaic_slider");
+    // A big stroke: the disc is 30 pixels high.
+    ClickOption(98, 66);
+    Stroke(280, 300, 560, 300);
+    FinishWithEnter();
+    Picture clip = ReadClipboard();
+    ASSERT_EQ(clip.w, 499);
+    // Along one row inside the stroke the colour changes exactly at the
+    // multiples of the cell size.
+    const int y = 310;
+    int changes = 0;
+    for (int x = 300; x < 540; ++x) {
+      bool change = clip.At(x - 201, y - 151) != clip.At(x + 1 - 201, y - 151);
+      if (change) {
+        ++changes;
+        EXPECT_EQ((x + 1) % c.cell, 0) << "a cell ends at " << x;
+      }
+    }
+    EXPECT_GE(changes, 240 / c.cell - 1);
+  }
+}
+
+// Which option row each tool shows: the line sizes and colours for the
+// shapes, line sizes and the blur slider for the mosaic, text sizes and
+// colours for text.
+TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
+  StartReady("");
+  Select(POINT{200, 150}, POINT{700, 500});
+  auto row = [](int left, int right) {
+    RECT r = WindowRectOf(FindToolbar());
+    return GrabScreen(RECT{r.left + left, r.top + 48, r.left + right, r.top + 84});
+  };
+  // The left part holds the line or text sizes, the right part the colours
+  // or the slider.
+  Picture sizes[6], rest[6];
+  for (int tool = 0; tool < 6; ++tool) {
+    PickTool(tool);
+    MoveTo(ScreenPt(450, 300).x, ScreenPt(450, 300).y);
+    Pump(100);
+    sizes[tool] = row(6, 151);
+    rest[tool] = row(151, 446);
+  }
+  // The four shapes look alike.
+  for (int tool = 1; tool < 4; ++tool) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(sizes[tool].px, sizes[0].px);
+    EXPECT_EQ(rest[tool].px, rest[0].px);
+  }
+  // Mosaic: the same sizes, no colours. Text: other sizes, the same colours.
+  EXPECT_EQ(sizes[4].px, sizes[0].px);
+  EXPECT_NE(rest[4].px, rest[0].px);
+  EXPECT_NE(sizes[5].px, sizes[0].px);
+  EXPECT_EQ(rest[5].px, rest[0].px);
+  // The colour row shows the selected colour (red) beside the swatches.
+  RECT r = WindowRectOf(FindToolbar());
+  EXPECT_EQ(GrabScreen(RECT{r.left + 170, r.top + 66, r.left + 171, r.top + 67}).At(0, 0), 0xFF0000u);
   Key(VK_ESCAPE);
   ASSERT_TRUE(WaitCaptureGone());
 }

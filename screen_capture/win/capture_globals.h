@@ -1,13 +1,17 @@
 #pragma once
-// Process-wide state of the capture library: one capture at a time. The host
-// sets the settings before a capture; everything else is touched only by
-// StartScreenCapture (host thread, before the capture thread runs or while its
-// window is hidden) and by the capture thread.
+// Process-wide pieces of the capture library. What a capture needs from the
+// host (the contract, the settings, the frozen screen) is handed to its
+// thread as a record it owns; the only state shared across threads is the
+// settings the exports keep for the next capture and the registry of the
+// running capture, each behind its lock.
 #include <windows.h>
 
-#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "core/hover_tree.h"
 #include "include/zenqo_capture.h"
 
 namespace zc {
@@ -30,28 +34,52 @@ struct HostContract {
   CaptureDoneCallback done = nullptr;
   HWND notifyWindow = nullptr;
   UINT notifyMessage = 0;
+  bool autoSave = false;
+  std::string autoSaveFolder;  // ANSI
 };
 
 // The frozen screen: a bright copy and a dimmed one, both of the virtual
-// screen's size, with the virtual origin they were taken at.
-struct ScreenCopies {
+// screen's size, with the virtual origin they were taken at. Owns its GDI
+// objects.
+class ScreenCopies {
+ public:
+  ScreenCopies() = default;
+  ~ScreenCopies();
+  ScreenCopies(const ScreenCopies&) = delete;
+  ScreenCopies& operator=(const ScreenCopies&) = delete;
+  bool Held() const { return brightDC != nullptr; }
+
   int originX = 0, originY = 0, width = 0, height = 0;
   HDC brightDC = nullptr, dimDC = nullptr;
   HBITMAP bright = nullptr, dim = nullptr;
   HGDIOBJ brightOld = nullptr, dimOld = nullptr;
-  bool Held() const { return brightDC != nullptr; }
 };
 
-extern HMODULE g_module;
-extern CaptureSettings g_settings;
-extern bool g_autoSave;
-extern std::string g_autoSaveFolder;  // ANSI
-extern HostContract g_host;
-extern std::atomic<bool> g_running;
-extern std::atomic<HWND> g_captureWnd;
-extern ScreenCopies g_screen;
+// Everything one capture starts from, taken on the host's thread and then
+// owned by the capture thread: the contract, the settings at that moment,
+// the frozen screen and the window tree under it.
+struct StartRecord {
+  HostContract host;
+  CaptureSettings settings;
+  std::unique_ptr<ScreenCopies> screen;  // null when only the contract changes
+  std::vector<core::WindowNode> hoverTree;
+};
 
-// Capture-window messages (WM_USER + n).
+// The capture StartScreenCapture talks to. Guarded by LiveLock().
+struct LiveCapture {
+  HWND wnd = nullptr;  // null until the window exists
+  // A newer contract (and maybe a new screen) for the capture thread to take
+  // when it receives kMsgTakeOver or finishes.
+  std::unique_ptr<StartRecord> pending;
+};
+std::mutex& LiveLock();
+// The running capture, or null. Read and written under LiveLock().
+std::shared_ptr<LiveCapture>& Live();
+
+extern HMODULE g_module;
+
+// Capture-window messages (WM_USER + n). None carries a pointer: any process
+// can post them.
 enum : UINT {
   kMsgPlaceToolbar = 1135,
   kMsgUndo = 1136,
@@ -61,8 +89,9 @@ enum : UINT {
   kMsgClose = 1140,
   kMsgCommitText = 1141,
   kMsgFinishSaveAs = 1142,
-  kMsgMosaicCell = 1143,
+  kMsgMosaicCell = 1143,  // wParam: the slider's value
   kMsgMosaicCursor = 1144,
+  kMsgTakeOver = 1145,    // take Live()->pending
   kMsgStart = 1146,
 };
 
@@ -83,16 +112,27 @@ enum : int {
   kResMosaicSmall = 153,
 };
 
-// The access string a host must present: the compiled value, or the
-// environment's ZENQO_CAPTURE_ACCESS when that holds exactly 17 ASCII
-// characters (so a deployment can change it without a rebuild).
+// The access string a host must present (a build setting).
 std::string AccessString();
 
-// Grabs the virtual screen into g_screen (releasing any earlier copies).
-bool GrabScreen();
-void ReleaseScreen();
+// The settings and auto-save choice the next capture starts with (copied
+// under their lock).
+CaptureSettings SettingsNow();
+void StoreSettings(const CaptureSettings& settings);
+void SetAutoSave(bool on);
+void SetAutoSaveFolder(std::string ansi);
+void FillAutoSave(HostContract& host);
 
-// Starts the capture thread.
-bool StartCaptureThread();
+// Grabs the virtual screen; null when it cannot be copied.
+std::unique_ptr<ScreenCopies> GrabScreen();
+
+// Starts a capture thread that owns `record` and reports to `live`. False
+// (and nothing started) when no thread could be made.
+bool StartCaptureThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record);
+
+// The settings and screen of the capture running on this thread (defaults
+// and an empty screen on any other thread).
+const CaptureSettings& CurrentSettings();
+const ScreenCopies& CurrentScreen();
 
 }  // namespace zc

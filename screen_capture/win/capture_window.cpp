@@ -6,6 +6,8 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include "common/win/text_win.h"
 #include "core/cursors.h"
@@ -22,150 +24,193 @@ namespace zc {
 
 namespace {
 
-CaptureWindow* g_instance = nullptr;
-
-// The hover tree and the hovered rectangle: rebuilt at each grab (on the
-// host's thread, before the capture thread runs or while its window is hidden).
-std::vector<core::WindowNode> g_hoverTree;
-core::Rect g_hovered;
+// The capture of this thread (each capture has a thread of its own).
+thread_local CaptureWindow* t_instance = nullptr;
 
 // Mosaic cell size: 18 until the blur slider is first released; kept for the
 // life of the process.
-int g_mosaicCell = core::kInitialMosaicCell;
-
-void WalkChildren(HWND parent, std::vector<core::WindowNode>& out, int depth) {
-  if (depth >= core::kMaxHoverDepth) return;
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
-    RECT r;
-    if (!GetWindowRect(child, &r)) continue;
-    core::WindowNode node;
-    node.handle = reinterpret_cast<std::uintptr_t>(child);
-    node.rect = FromRECT(r);
-    WalkChildren(child, node.children, depth + 1);
-    out.push_back(std::move(node));
-  }
-}
-
-core::Size ScreenSize() { return core::Size{g_screen.width, g_screen.height}; }
+std::atomic<int> g_mosaicCell{core::kInitialMosaicCell};
 
 std::wstring Wide(const char* utf8) { return zq::Utf8ToWide(utf8); }
 
-}  // namespace
+struct ThreadStart {
+  std::shared_ptr<LiveCapture> live;
+  std::unique_ptr<StartRecord> record;
+};
 
-void ResetHover() {
-  g_hovered = core::Rect{};
-  g_hoverTree.clear();
-  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (!IsWindow(w) || !IsWindowVisible(w)) continue;
-    wchar_t cls[256] = {};
-    GetClassNameW(w, cls, 256);
-    if (!core::IsHoverCandidateClass(std::u16string(reinterpret_cast<const char16_t*>(cls)))) continue;
-    RECT r;
-    if (!GetWindowRect(w, &r)) continue;
-    core::WindowNode node;
-    node.handle = reinterpret_cast<std::uintptr_t>(w);
-    node.rect = FromRECT(r);
-    WalkChildren(w, node.children, 1);
-    g_hoverTree.push_back(std::move(node));
-  }
+unsigned __stdcall CaptureThreadProc(void* arg) {
+  std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
+  return CaptureWindow::RunThread(std::move(start->live), std::move(start->record));
 }
 
-namespace {
-unsigned __stdcall CaptureThreadProc(void*) { return CaptureWindow::RunThread(); }
 }  // namespace
 
-bool StartCaptureThread() {
-  uintptr_t h = _beginthreadex(nullptr, 0, CaptureThreadProc, nullptr, 0, nullptr);
-  if (!h) return false;
+const CaptureSettings& CurrentSettings() {
+  static const CaptureSettings kDefaults;
+  return t_instance ? t_instance->settings() : kDefaults;
+}
+
+const ScreenCopies& CurrentScreen() {
+  static const ScreenCopies kNone;
+  return t_instance ? t_instance->screen() : kNone;
+}
+
+bool StartCaptureThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record) {
+  auto* start = new ThreadStart{std::move(live), std::move(record)};
+  uintptr_t h = _beginthreadex(nullptr, 0, CaptureThreadProc, start, 0, nullptr);
+  if (!h) {
+    delete start;  // the thread never took it
+    return false;
+  }
   CloseHandle(reinterpret_cast<HANDLE>(h));
   return true;
 }
 
-CaptureWindow* CaptureWindow::Instance() { return g_instance; }
+CaptureWindow* CaptureWindow::Instance() { return t_instance; }
 
-int CaptureWindow::scale() const { return g_settings.scale; }
+CaptureWindow::CaptureWindow(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record)
+    : live_(std::move(live)),
+      host_(std::move(record->host)),
+      settings_(record->settings),
+      screen_(std::move(record->screen)),
+      hoverTree_(std::move(record->hoverTree)) {
+  if (!screen_) screen_ = std::make_unique<ScreenCopies>();
+}
+
+int CaptureWindow::scale() const { return settings_.scale; }
 int CaptureWindow::mosaicCell() const { return g_mosaicCell; }
 
 core::Rect CaptureWindow::SelectionRect() const {
-  return core::SelectionRect(status_.hasSelection, g_hovered, selection_.rect);
+  return core::SelectionRect(status_.hasSelection, hovered_, selection_.rect);
 }
 
 const core::ToolSettings* CaptureWindow::CurrentTool() const { return bar_ ? bar_->Current() : nullptr; }
 
 LRESULT CALLBACK CaptureWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  CaptureWindow* self = g_instance;
-  if (msg == WM_NCCREATE && self) self->hwnd_ = hwnd;
+  // Each capture window carries its own object: a second capture (started
+  // from the callback, or while this one winds down) never shares it.
+  CaptureWindow* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<CaptureWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (self) {
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+  } else {
+    self = reinterpret_cast<CaptureWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
   if (!self || self->hwnd_ != hwnd) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   try {
     return self->Handle(msg, wParam, lParam);
   } catch (...) {
+    // Whatever went wrong, the capture ends like a cancel.
+    try {
+      self->EndCapture();
+    } catch (...) {
+    }
     return 0;
   }
 }
 
-unsigned CaptureWindow::RunThread() {
-  static const std::wstring kClass = Wide(core::texts::kWindowClass);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = CaptureWndProc;
-  wc.hInstance = g_module;
-  wc.hCursor = LoadCursorW(g_module, MAKEINTRESOURCEW(core::kCursorResourceDefault));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = kClass.c_str();
-  RegisterClassExW(&wc);  // already registered by an earlier capture: fine
+unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record) {
+  std::unique_ptr<CaptureWindow> self;
+  try {
+    static const std::wstring kClass = Wide(core::texts::kWindowClass);
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof(wc);
+      wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+      wc.lpfnWndProc = CaptureWndProc;
+      wc.hInstance = g_module;
+      wc.hCursor = LoadCursorW(g_module, MAKEINTRESOURCEW(core::kCursorResourceDefault));
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      wc.lpszClassName = kClass.c_str();
+      RegisterClassExW(&wc);
+      core::CRectTracker::SetProcessHandleSize(GetProfileIntW(Wide(core::texts::kHandleSizeSection).c_str(),
+                                                              Wide(core::texts::kHandleSizeKey).c_str(), 4));
+      LoadCursorTable();
+    });
 
-  static bool handleSizeRead = false;
-  if (!handleSizeRead) {
-    core::CRectTracker::SetProcessHandleSize(GetProfileIntW(Wide(core::texts::kHandleSizeSection).c_str(),
-                                                            Wide(core::texts::kHandleSizeKey).c_str(), 4));
-    handleSizeRead = true;
+    self.reset(new CaptureWindow(live, std::move(record)));
+    t_instance = self.get();
+    self->bar_ = std::make_unique<CEditBarDlg>(self.get());
+    self->textBox_ = std::make_unique<CResizeEdit>();
+    const ScreenCopies& sc = *self->screen_;
+    HWND hwnd = sc.Held() ? CreateWindowExW(WS_EX_COMPOSITED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass.c_str(),
+                                            Wide(core::texts::kWindowTitle).c_str(), WS_POPUP, sc.originX,
+                                            sc.originY, sc.width, sc.height, nullptr, nullptr, g_module,
+                                            self.get())
+                          : nullptr;
+    if (hwnd) {
+      {
+        std::lock_guard<std::mutex> hold(LiveLock());
+        self->live_->wnd = hwnd;
+      }
+      skinkit::PaintManager::SetInstance(g_module);
+      self->bar_->CreateBar(hwnd);
+      self->selection_.toolbar = self->bar_->GetHWND();
+      self->selection_.style = core::CRectTracker::kSelectionStyle;
+      self->selection_.rect = core::kNoSelection;
+      self->selection_.color = self->settings_.highlight;
+      self->selection_.handleSize = core::CRectTracker::ProcessHandleSize();
+      self->status_.phase = core::CapturePhase::kChoosing;
+      self->status_.running = true;
+      // A contract handed over while the window was being made.
+      self->TakeOver();
+      ShowWindow(hwnd, SW_SHOWNORMAL);
+      UpdateWindow(hwnd);
+      PostMessageW(hwnd, kMsgStart, 0, 0);
+      self->RunLoop();
+    }
+  } catch (...) {
+    // Ends like a cancel: no output, no callback.
   }
-
-  auto* self = new CaptureWindow;
-  g_instance = self;
-  self->bar_ = new CEditBarDlg;
-  self->textBox_ = std::make_unique<CResizeEdit>();
-  HWND hwnd = CreateWindowExW(WS_EX_COMPOSITED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass.c_str(),
-                              Wide(core::texts::kWindowTitle).c_str(), WS_POPUP, g_screen.originX,
-                              g_screen.originY, g_screen.width, g_screen.height, nullptr, nullptr, g_module,
-                              nullptr);
-  if (!hwnd) {
-    // Without a window nothing could ever show this capture again: let the
-    // next StartScreenCapture begin afresh.
-    g_instance = nullptr;
-    delete self->bar_;
-    delete self;
-    ReleaseScreen();
-    g_running = false;
-    return 0;
+  try {
+    if (self) {
+      if (self->hwnd_ && IsWindow(self->hwnd_)) DestroyWindow(self->hwnd_);
+      self->LeaveLive();
+    } else if (live) {
+      std::lock_guard<std::mutex> hold(LiveLock());
+      if (Live() == live) Live().reset();
+    }
+    self.reset();
+  } catch (...) {
   }
-  g_captureWnd = hwnd;
-
-  skinkit::PaintManager::SetInstance(g_module);
-  self->bar_->CreateBar(hwnd);
-  self->selection_.toolbar = self->bar_->GetHWND();
-
-  self->selection_.style = core::CRectTracker::kSelectionStyle;
-  self->selection_.rect = core::kNoSelection;
-  self->selection_.color = g_settings.highlight;
-  self->selection_.handleSize = core::CRectTracker::ProcessHandleSize();
-  LoadCursorTable();
-  self->status_.phase = core::CapturePhase::kChoosing;
-  self->status_.running = true;
-
-  ShowWindow(hwnd, SW_SHOWNORMAL);
-  UpdateWindow(hwnd);
-  PostMessageW(hwnd, kMsgStart, 0, 0);
-  self->RunLoop();
-
-  g_instance = nullptr;
-  delete self;
+  t_instance = nullptr;
   return 0;
 }
 
+void CaptureWindow::LeaveLive() {
+  std::lock_guard<std::mutex> hold(LiveLock());
+  if (live_ && Live() == live_) Live().reset();
+}
+
+void CaptureWindow::TakeOver(bool contractOnly) {
+  std::unique_ptr<StartRecord> record;
+  {
+    std::lock_guard<std::mutex> hold(LiveLock());
+    if (live_) record = std::move(live_->pending);
+  }
+  if (!record) return;  // nothing was handed over (or a stranger posted the message)
+  host_ = std::move(record->host);
+  if (contractOnly || !record->screen || !record->screen->Held() || !hwnd_) return;
+  // Shown again over a new grab: every cache that the old grab fed goes.
+  screen_ = std::move(record->screen);
+  hoverTree_ = std::move(record->hoverTree);
+  hovered_ = core::Rect{};
+  brightPixelsValid_ = false;
+  // Back on top of whatever came up while it was hidden, and active.
+  SetWindowPos(hwnd_, HWND_TOPMOST, screen_->originX, screen_->originY, screen_->width, screen_->height,
+               SWP_SHOWWINDOW);
+  SetForegroundWindow(hwnd_);
+  RaiseOwned();
+  Invalidate();
+}
+
 CaptureWindow::~CaptureWindow() {
+  if (bar_ && bar_->GetHWND() && IsWindow(bar_->GetHWND())) DestroyWindow(bar_->GetHWND());
   if (backDC_) {
     SelectObject(backDC_, backOld_);
     DeleteDC(backDC_);
@@ -176,10 +221,16 @@ CaptureWindow::~CaptureWindow() {
 void CaptureWindow::RunLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    PreTranslate(msg);
-    if (skinkit::PaintManager::TranslateMessage(&msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    try {
+      PreTranslate(msg);
+      if (skinkit::PaintManager::TranslateMessage(&msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } catch (...) {
+      // The capture ends like a cancel; the loop runs on until the window's
+      // destruction posts the quit.
+      EndCapture();
+    }
   }
 }
 
@@ -229,7 +280,7 @@ void CaptureWindow::OnStartMessage() {
   in[1].mi.dwFlags = down;
   in[2].mi.dwFlags = up;
   in[3].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  int w = std::max(1, g_screen.width), h = std::max(1, g_screen.height);
+  int w = std::max(1, screen_->width), h = std::max(1, screen_->height);
   in[3].mi.dx = static_cast<LONG>((static_cast<long long>(saved.x) * 65536 + 32768) / w);
   in[3].mi.dy = static_cast<LONG>((static_cast<long long>(saved.y) * 65536 + 32768) / h);
   SendInput(4, in, sizeof(INPUT));
@@ -238,12 +289,12 @@ void CaptureWindow::OnStartMessage() {
 LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      if (bar_) bar_->BuildToolSettings(g_settings.penSize);
+      if (bar_) bar_->BuildToolSettings(settings_.penSize);
       selection_.minSize = core::Size{0, 0};
       return 0;
     case WM_DESTROY:
-      ReleaseScreen();
-      if (g_captureWnd.load() == hwnd_) g_captureWnd = nullptr;
+      // From here on a start makes a new capture (even one from the callback).
+      LeaveLive();
       PostQuitMessage(0);
       return 0;
     case WM_PAINT:
@@ -295,7 +346,7 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: {
       POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       if (status_.hasSelection && selection_.HitTest(core::Point{p.x, p.y}) == core::kHitMiddle)
-        Finish(g_host.outputPath);
+        Finish(false);
       return 0;
     }
     case WM_RBUTTONUP:
@@ -317,7 +368,7 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (textBox_) textBox_->Repaint();
       return 0;
     case kMsgFinish:
-      Finish(g_host.outputPath);
+      Finish(false);
       return 0;
     case kMsgClose:
       status_.hasSelection = false;
@@ -328,10 +379,11 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return 0;
     case kMsgFinishSaveAs:
-      if (bar_) Finish(bar_->SaveAsPath());
+      Finish(true);
       return 0;
     case kMsgMosaicCell:
-      if (wParam) g_mosaicCell = core::MosaicCellFromSlider(*reinterpret_cast<const int*>(wParam));
+      // A value, never a pointer: anyone can post this message.
+      g_mosaicCell = core::MosaicCellFromSlider(static_cast<int>(static_cast<INT_PTR>(wParam) & 0x7FFFFFFF));
       Invalidate();
       return 0;
     case kMsgMosaicCursor: {
@@ -340,7 +392,14 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kMsgStart:
-      OnStartMessage();
+      // Once per window: a repeat (from anyone) would click the desktop again.
+      if (!started_) {
+        started_ = true;
+        OnStartMessage();
+      }
+      return 0;
+    case kMsgTakeOver:
+      TakeOver();
       return 0;
     default:
       break;
@@ -372,9 +431,9 @@ void CaptureWindow::OnMouseMove(POINT p, WPARAM keys) {
     }
   } else if (!tool && !status_.rubberBand) {
     POINT sp = CaptureToScreen(p);
-    core::Rect h = core::HoveredRect(g_hoverTree, core::Point{sp.x, sp.y},
-                                     core::Point{g_screen.originX, g_screen.originY}, ScreenSize());
-    g_hovered = h;
+    core::Rect h = core::HoveredRect(hoverTree_, core::Point{sp.x, sp.y},
+                                     core::Point{screen_->originX, screen_->originY}, ScreenSize());
+    hovered_ = h;
     if (bar_ && IsWindowVisible(bar_->GetHWND())) PlaceToolbar(true);
   } else if (tool && !drawing_ && !(keys & MK_LBUTTON)) {
     // A text element under the pointer turns back into an editable box.
@@ -407,8 +466,8 @@ void CaptureWindow::OnLButtonDown(POINT p) {
     selection_.rect = core::RubberBandStart(cp);
     bool changed = TrackDrag(selection_, hwnd_, core::kHitBottomRight, p, true, bar_ ? bar_->GetHWND() : nullptr);
     Sleep(core::kClickSettleMs);
-    if (!changed && core::HoveredRectSet(g_hovered)) {
-      selection_.rect = g_hovered;
+    if (!changed && core::HoveredRectSet(hovered_)) {
+      selection_.rect = hovered_;
       // The toolbar was placed by the click's 1 x 1 rectangle: follow the window's.
       if (bar_ && IsWindowVisible(bar_->GetHWND())) PlaceToolbar(true);
     }
@@ -439,13 +498,13 @@ void CaptureWindow::OnLButtonDown(POINT p) {
       Track(selection_, hwnd_, p, true, bar_ ? bar_->GetHWND() : nullptr);
       Invalidate();
     }
-  } else if (hit >= 0 && hit <= 7) {
+  } else if (hit >= core::kHitTopLeft && hit <= core::kHitLeft) {
     if (tool) return;
     if (bar_) bar_->PlaceToolbar(false, SelectionRect(), scale());
     TrackDrag(selection_, hwnd_, hit, p, true, bar_ ? bar_->GetHWND() : nullptr);
     Invalidate();
   }
-  // 9: over the toolbar's rectangle: nothing.
+  // kHitToolbar: over the toolbar's rectangle: nothing.
 }
 
 void CaptureWindow::OnLButtonUp(POINT p) {
@@ -470,7 +529,7 @@ void CaptureWindow::OnLButtonUp(POINT p) {
           core::AddBrush(elements_, std::move(brushPoints_), width, tool->color, sel);
           break;
         case core::kToolMosaic:
-          if (mosaicPending_ && g_screen.Held()) core::AddMosaic(elements_, std::move(*mosaicPending_), sel);
+          if (mosaicPending_ && screen_->Held()) core::AddMosaic(elements_, std::move(*mosaicPending_), sel);
           break;
         case core::kToolText:
           if (textPending_ && textBox_ && !textBox_->Shown())
@@ -613,66 +672,52 @@ void CaptureWindow::StepBack() {
 void CaptureWindow::EndCapture() {
   HWND w = hwnd_;
   if (w && IsWindow(w)) DestroyWindow(w);
-  g_running = false;
+  LeaveLive();
 }
 
-void CaptureWindow::Finish(const std::string& path) {
+void CaptureWindow::Finish(bool saveAs) {
   if (!status_.hasSelection) return;
-  std::string outputPath = path;  // copied: the contract may change under us
+  // A contract handed over a moment ago is the one this output answers.
+  TakeOver(true);
+  const std::string outputPath = saveAs && bar_ ? bar_->SaveAsPath() : host_.outputPath;
   status_.rubberBand = false;
   elements_.Unselect();
   core::Rect s = core::Normalized(SelectionRect());
   HBITMAP image = nullptr;
-  if (g_screen.Held()) {
+  if (screen_->Held()) {
     // Burn the elements into the frozen screen, one after the other, so a
     // mosaic pixelates the shapes drawn before it.
     EnsureBackBuffer();
-    EnsureBrightPixels();
-    BitBlt(backDC_, 0, 0, backW_, backH_, g_screen.brightDC, 0, 0, SRCCOPY);
+    BitBlt(backDC_, 0, 0, backW_, backH_, screen_->brightDC, 0, 0, SRCCOPY);
     core::PixelView target{backBits_, backW_, backH_, static_cast<std::ptrdiff_t>(backW_) * 4};
     for (size_t i = 0; i < elements_.Size(); ++i) {
       GdiFlush();
       DrawElement(backDC_, elements_.At(i), target, target, g_mosaicCell * scale(), s);
     }
     GdiFlush();
-    BitBlt(g_screen.brightDC, 0, 0, backW_, backH_, backDC_, 0, 0, SRCCOPY);
-    HDC screen = GetDC(nullptr);
-    image = CreateCompatibleBitmap(screen, std::max(1, s.Width()), std::max(1, s.Height()));
-    ReleaseDC(nullptr, screen);
-    if (image) {
-      HDC dc = CreateCompatibleDC(g_screen.brightDC);
-      HGDIOBJ old = SelectObject(dc, image);
-      BitBlt(dc, 0, 0, s.Width(), s.Height(), g_screen.brightDC, s.left, s.top, SRCCOPY);
-      SelectObject(dc, old);
-      DeleteDC(dc);
-    }
+    image = CopySelection(backDC_, s);
   }
-  if (image) {
-    PutBitmapOnClipboard(hwnd_, image);
-    if (!outputPath.empty()) {
-      SaveBitmapToFile(image, outputPath);
-    } else if (g_autoSave && !g_autoSaveFolder.empty()) {
-      SaveBitmapToFile(image, core::AutoSavePath(g_autoSaveFolder, AnsiFileName(LocalNow())));
-    }
-    DeleteObject(image);
-  }
-  ReleaseScreen();
+  // The host hears of a file only when it was written.
+  Delivery delivery = Deliver(hwnd_, image, outputPath, host_);
+  if (image) DeleteObject(image);
+  screen_ = std::make_unique<ScreenCopies>();
+  brightPixelsValid_ = false;
   if (bar_) bar_->ResetTools();
   ClearElements();
   if (textBox_) textBox_->HideAndClear();
   mouseDown_ = POINT{-1, -1};
   selection_.rect = core::kNoSelection;
   status_.hasSelection = status_.rubberBand = false;
-  HostContract host = g_host;
+  HostContract host = host_;
   EndCapture();
   if (host.notifyWindow) PostMessageW(host.notifyWindow, host.notifyMessage, 1, 1);
-  if (host.done) host.done(outputPath);
+  if (host.done) host.done(delivery.reportedPath);
 }
 
 // ---- painting ---------------------------------------------------------------
 
 void CaptureWindow::EnsureBackBuffer() {
-  int w = std::max(1, g_screen.width), h = std::max(1, g_screen.height);
+  int w = std::max(1, screen_->width), h = std::max(1, screen_->height);
   if (backDC_ && backW_ == w && backH_ == h) return;
   if (backDC_) {
     SelectObject(backDC_, backOld_);
@@ -697,8 +742,8 @@ void CaptureWindow::EnsureBackBuffer() {
 }
 
 void CaptureWindow::EnsureBrightPixels() {
-  if (brightPixelsValid_ || !g_screen.Held()) return;
-  int w = g_screen.width, h = g_screen.height;
+  if (brightPixelsValid_ || !screen_->Held()) return;
+  int w = screen_->width, h = screen_->height;
   brightPixels_.assign(static_cast<size_t>(w) * h * 4, 0);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -708,9 +753,9 @@ void CaptureWindow::EnsureBrightPixels() {
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   // The bitmap must not be selected into a DC for GetDIBits.
-  SelectObject(g_screen.brightDC, g_screen.brightOld);
-  GetDIBits(g_screen.brightDC, g_screen.bright, 0, h, brightPixels_.data(), &bi, DIB_RGB_COLORS);
-  SelectObject(g_screen.brightDC, g_screen.bright);
+  SelectObject(screen_->brightDC, screen_->brightOld);
+  GetDIBits(screen_->brightDC, screen_->bright, 0, h, brightPixels_.data(), &bi, DIB_RGB_COLORS);
+  SelectObject(screen_->brightDC, screen_->bright);
   brightPixelsValid_ = true;
 }
 
@@ -724,8 +769,8 @@ void CaptureWindow::DrawShapes(HDC dc, bool preview) {
   if (needSource) {
     EnsureBrightPixels();
     if (brightPixelsValid_)
-      source = core::ConstPixelView(brightPixels_.data(), g_screen.width, g_screen.height,
-                                    static_cast<std::ptrdiff_t>(g_screen.width) * 4);
+      source = core::ConstPixelView(brightPixels_.data(), screen_->width, screen_->height,
+                                    static_cast<std::ptrdiff_t>(screen_->width) * 4);
   }
   int cell = g_mosaicCell * scale();
   for (size_t i = 0; i < elements_.Size(); ++i) {
@@ -743,7 +788,7 @@ void CaptureWindow::DrawShapes(HDC dc, bool preview) {
 void CaptureWindow::Paint() {
   PAINTSTRUCT ps;
   HDC wdc = BeginPaint(hwnd_, &ps);
-  if (!g_screen.Held()) {
+  if (!screen_->Held()) {
     EndPaint(hwnd_, &ps);
     return;
   }
@@ -751,14 +796,14 @@ void CaptureWindow::Paint() {
   HDC dc = backDC_;
   core::Rect sel = core::Normalized(SelectionRect());
   if (status_.hasSelection) {
-    BitBlt(dc, sel.left, sel.top, sel.Width(), sel.Height(), g_screen.brightDC, sel.left, sel.top, SRCCOPY);
+    BitBlt(dc, sel.left, sel.top, sel.Width(), sel.Height(), screen_->brightDC, sel.left, sel.top, SRCCOPY);
   } else {
-    BitBlt(dc, 0, 0, g_screen.width, g_screen.height, g_screen.dimDC, 0, 0, SRCCOPY);
-    if (core::HoveredRectSet(g_hovered)) {
-      const core::Rect& h = g_hovered;
-      BitBlt(dc, h.left, h.top, h.Width(), h.Height(), g_screen.brightDC, h.left, h.top, SRCCOPY);
+    BitBlt(dc, 0, 0, screen_->width, screen_->height, screen_->dimDC, 0, 0, SRCCOPY);
+    if (core::HoveredRectSet(hovered_)) {
+      const core::Rect& h = hovered_;
+      BitBlt(dc, h.left, h.top, h.Width(), h.Height(), screen_->brightDC, h.left, h.top, SRCCOPY);
       Gdiplus::Graphics g(dc);
-      COLORREF c = g_settings.highlight;
+      COLORREF c = settings_.highlight;
       Gdiplus::Pen pen(Gdiplus::Color(0xFF, GetRValue(c), GetGValue(c), GetBValue(c)), 4.0f);
       g.DrawRectangle(&pen, h.left, h.top, h.Width(), h.Height());
     }
@@ -768,7 +813,7 @@ void CaptureWindow::Paint() {
   if (status_.hasSelection) {
     for (const core::Rect& r : core::DimAreasAround(sel, ScreenSize())) {
       if (r.IsEmpty()) continue;
-      BitBlt(dc, r.left, r.top, r.Width(), r.Height(), g_screen.dimDC, r.left, r.top, SRCCOPY);
+      BitBlt(dc, r.left, r.top, r.Width(), r.Height(), screen_->dimDC, r.left, r.top, SRCCOPY);
     }
     DrawTracker(dc, selection_);
   }
@@ -784,7 +829,7 @@ void CaptureWindow::DrawMagnifier(HDC dc) {
   in.screen = ScreenSize();
   in.scale = scale();
   in.frame = core::Size{static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight())};
-  in.gap = g_settings.gap;
+  in.gap = settings_.gap;
   in.pointer = core::Point{pointer_.x, pointer_.y};
   in.hasSelection = status_.hasSelection;
   in.selection = core::Normalized(SelectionRect());
@@ -793,12 +838,12 @@ void CaptureWindow::DrawMagnifier(HDC dc) {
   }
   core::MagnifierLayout m = core::PlaceMagnifier(in);
   SetStretchBltMode(dc, COLORONCOLOR);
-  StretchBlt(dc, m.zoomDest.left, m.zoomDest.top, m.zoomDest.Width(), m.zoomDest.Height(), g_screen.brightDC,
+  StretchBlt(dc, m.zoomDest.left, m.zoomDest.top, m.zoomDest.Width(), m.zoomDest.Height(), screen_->brightDC,
              m.zoomSource.left, m.zoomSource.top, m.zoomSource.Width(), m.zoomSource.Height(), SRCCOPY);
   Gdiplus::Graphics g(dc);
   g.DrawImage(frame, m.frame.left, m.frame.top, m.frame.Width(), m.frame.Height());
   core::Rect s = core::Normalized(SelectionRect());
-  COLORREF px = GetPixel(g_screen.brightDC, pointer_.x, pointer_.y);
+  COLORREF px = GetPixel(screen_->brightDC, pointer_.x, pointer_.y);
   if (px == CLR_INVALID) px = 0;
   DrawCentredText(g, zq::Utf8ToWide(core::MagnifierSizeText(s.Width(), s.Height())), m.sizeText, 12 * scale());
   DrawCentredText(g, zq::Utf8ToWide(core::MagnifierColorText(GetRValue(px), GetGValue(px), GetBValue(px))),

@@ -13,6 +13,7 @@
 #include "core/hover_tree.h"
 #include "core/mosaic.h"
 #include "core/toolbar_model.h"
+#include "win/capture_globals.h"
 #include "win/tracker_win.h"
 
 namespace zc {
@@ -20,18 +21,18 @@ namespace zc {
 class CEditBarDlg;
 class CResizeEdit;
 
-// Clears the hovered rectangle and rebuilds the window tree (at each grab).
-void ResetHover();
-
 class CaptureWindow {
  public:
-  static CaptureWindow* Instance();  // null while no capture window exists
+  // The capture running on the calling thread; null on any other thread.
+  static CaptureWindow* Instance();
 
   // Creates the window and the toolbar and runs the loop (capture thread).
-  static unsigned RunThread();
+  static unsigned RunThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record);
 
   HWND hwnd() const { return hwnd_; }
-  CEditBarDlg* bar() const { return bar_; }
+  CEditBarDlg* bar() const { return bar_.get(); }
+  const CaptureSettings& settings() const { return settings_; }
+  const ScreenCopies& screen() const { return *screen_; }
   int scale() const;
   core::Rect SelectionRect() const;
   bool HasSelection() const { return status_.hasSelection; }
@@ -46,7 +47,10 @@ class CaptureWindow {
 
  private:
   friend LRESULT CALLBACK CaptureWndProc(HWND, UINT, WPARAM, LPARAM);
+  CaptureWindow(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Takes a newer contract (and screen) StartScreenCapture left for us.
+  void TakeOver(bool contractOnly = false);
   void RunLoop();
   bool PreTranslate(const MSG& msg);
   void OnStartMessage();
@@ -57,18 +61,31 @@ class CaptureWindow {
   bool PickElement(POINT p);
   bool OnSetCursor(UINT hitArea);
   void StepBack();
-  void Finish(const std::string& path);
+  // Output, then the window goes, then the host hears (the path of the
+  // save dialog's file with `saveAs`, else the contract's).
+  void Finish(bool saveAs);
   void Paint();
   void DrawMagnifier(HDC dc);
   void DrawShapes(HDC dc, bool preview);
   void EnsureBackBuffer();
   void EnsureBrightPixels();
+  core::Size ScreenSize() const { return core::Size{screen_->width, screen_->height}; }
   void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
   void EndCapture();
+  // The running capture no longer is ours to report: the next start is fresh.
+  void LeaveLive();
   void RaiseOwned();
 
+  std::shared_ptr<LiveCapture> live_;
+  HostContract host_;
+  CaptureSettings settings_;
+  std::unique_ptr<ScreenCopies> screen_;
+  std::vector<core::WindowNode> hoverTree_;
+  core::Rect hovered_;
+  bool started_ = false;
   HWND hwnd_ = nullptr;
-  CEditBarDlg* bar_ = nullptr;
+  // Owned here: the toolbar's window may go before the capture does.
+  std::unique_ptr<CEditBarDlg> bar_;
   std::unique_ptr<CResizeEdit> textBox_;
   SelectionTracker selection_;
   core::CaptureStatus status_;

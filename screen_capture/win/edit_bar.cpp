@@ -3,6 +3,8 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <atomic>
+
 #include "common/win/text_win.h"
 #include "core/capture_state.h"
 #include "core/texts.h"
@@ -15,11 +17,10 @@ namespace zc {
 namespace {
 
 // Kept for the life of the process.
-int g_textSize = core::kInitialTextSize;
+std::atomic<int> g_textSize{core::kInitialTextSize};
 std::string g_saveFolder;  // ANSI
 bool g_firstSave = true;
-bool g_sliderInitPending = true;
-int g_sliderValue = 0;  // what message 1143 points to
+std::atomic<bool> g_sliderInitPending{true};
 
 std::wstring W(const char* utf8) { return zq::Utf8ToWide(utf8); }
 std::string Name(const skinkit::Control* c) { return c ? zq::WideToUtf8(c->GetName()) : std::string(); }
@@ -57,12 +58,12 @@ void MainFrame::Notify(skinkit::TNotifyUI& msg) {
 
 // ---- CEditBarDlg ----------------------------------------------------------------
 
-CEditBarDlg::CEditBarDlg() : reserved_(g_settings.reserved) {}
+CEditBarDlg::CEditBarDlg(CaptureWindow* owner) : owner_(owner), reserved_(owner->settings().reserved) {}
 
 int CEditBarDlg::TextSize() { return g_textSize; }
 
 std::wstring CEditBarDlg::GetSkinFile() {
-  return W(g_settings.scale >= 2 ? core::texts::kToolbarLayout2x : core::texts::kToolbarLayout);
+  return W(owner_->settings().scale >= 2 ? core::texts::kToolbarLayout2x : core::texts::kToolbarLayout);
 }
 
 int CEditBarDlg::GetResourceID() const { return kResSkin; }
@@ -98,7 +99,7 @@ void CEditBarDlg::InitWindow() {
 
 void CEditBarDlg::Resize(bool expanded) {
   if (!m_hwnd) return;
-  core::Size s = core::ToolbarSize(g_settings.scale, expanded);
+  core::Size s = core::ToolbarSize(owner_->settings().scale, expanded);
   SetWindowPos(m_hwnd, nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -115,11 +116,11 @@ void CEditBarDlg::PlaceToolbar(bool show, const core::Rect& selection, int scale
   RECT r;
   GetWindowRect(m_hwnd, &r);
   core::ToolbarPlacement p = core::PlaceToolbar(core::Normalized(selection),
-                                                core::Size{r.right - r.left, r.bottom - r.top}, g_settings.gap,
-                                                core::Size{g_screen.width, g_screen.height});
+                                                core::Size{r.right - r.left, r.bottom - r.top}, owner_->settings().gap,
+                                                core::Size{owner_->screen().width, owner_->screen().height});
   // Raised as well (topmost, like its owner): an owned window is not kept above its owner everywhere
   // (wine without a window manager lets a click on the capture window cover it).
-  SetWindowPos(m_hwnd, HWND_TOPMOST, p.pos.x + g_screen.originX, p.pos.y + g_screen.originY, 0, 0,
+  SetWindowPos(m_hwnd, HWND_TOPMOST, p.pos.x + owner_->screen().originX, p.pos.y + owner_->screen().originY, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
@@ -132,7 +133,7 @@ void CEditBarDlg::ResetTools() {
   toolPicked_ = false;
   current_ = nullptr;
   if (m_hwnd) ::ShowWindow(m_hwnd, SW_HIDE);
-  if (CaptureWindow* cw = CaptureWindow::Instance()) cw->ClearElements();
+  owner_->ClearElements();
 }
 
 void CEditBarDlg::SelectTextSize(int size) {
@@ -148,13 +149,20 @@ void CEditBarDlg::ClickControl(const char* name) {
 }
 
 void CEditBarDlg::Notify(skinkit::TNotifyUI& msg) {
+  try {
+    OnNotify(msg);
+  } catch (...) {
+    Post(kMsgClose);  // the capture ends like a cancel
+  }
+}
+
+void CEditBarDlg::OnNotify(skinkit::TNotifyUI& msg) {
   if (!msg.pSender) return;
   if (msg.sType == L"click") {
     OnClick(msg.pSender);
   } else if (msg.sType == L"valuechanged" && Name(msg.pSender) == core::texts::kSlider) {
     if (auto* slider = dynamic_cast<skinkit::Slider*>(msg.pSender)) {
-      g_sliderValue = slider->GetValue();
-      Post(kMsgMosaicCell, reinterpret_cast<WPARAM>(&g_sliderValue));
+      Post(kMsgMosaicCell, static_cast<WPARAM>(slider->GetValue()));
     }
   } else if (msg.sType == W(core::texts::kNotifyItemSelect) &&
              Name(msg.pSender) == core::texts::kTextSizeCombo) {
@@ -326,6 +334,13 @@ LRESULT CEditBarDlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam,
 }
 
 LRESULT CEditBarDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (msg == WM_CLOSE) {
+    // Closing the toolbar (Alt+F4, a close request from outside) ends the
+    // capture like a cancel; the capture destroys its windows itself.
+    Post(kMsgClose);
+    handled = true;
+    return 0;
+  }
   if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
     Post(kMsgCommitText, 1);
     Post(kMsgFinish);
@@ -335,6 +350,7 @@ LRESULT CEditBarDlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool
   return MainFrame::MessageHandler(msg, wParam, lParam, handled);
 }
 
-void CEditBarDlg::OnFinalMessage(HWND) { delete this; }
+// The capture window owns this object and deletes it after its own window.
+void CEditBarDlg::OnFinalMessage(HWND) {}
 
 }  // namespace zc

@@ -19,9 +19,12 @@ class MainFrame : public skinkit::WindowImplBase {
   void Notify(skinkit::TNotifyUI& msg) override;
 };
 
+class CaptureWindow;
+
 class CEditBarDlg : public MainFrame {
  public:
-  CEditBarDlg();
+  // The capture window owns the object; its window may go first.
+  explicit CEditBarDlg(CaptureWindow* owner);
   // Creates the hidden toolbar window owned by the capture window.
   bool CreateBar(HWND captureWnd);
   // Tool table of a new capture window: every tool red at `penSize`.
@@ -51,6 +54,7 @@ class CEditBarDlg : public MainFrame {
   void OnFinalMessage(HWND hwnd) override;
 
  private:
+  void OnNotify(skinkit::TNotifyUI& msg);
   void OnClick(skinkit::Control* sender);
   void PickTool(skinkit::Control* option);
   void ShowOptions();
@@ -62,6 +66,7 @@ class CEditBarDlg : public MainFrame {
 
   std::map<std::string, core::ToolSettings> tools_;
   core::ToolSettings* current_ = nullptr;
+  CaptureWindow* owner_ = nullptr;
   HWND capture_ = nullptr;
   bool toolPicked_ = false;
   int reserved_ = 0;

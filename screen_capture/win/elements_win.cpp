@@ -207,11 +207,11 @@ bool ElementSetCursor(const core::Element& e, HWND wnd, UINT hitArea) {
     if (hitArea != HTCLIENT) return false;
     POINT p = PointerInCapture();
     int hit = l->tracker().HitTest(core::Point{p.x, p.y});
-    if (hit == 0 || hit == 2) {
+    if (hit == core::KLineTracker::kHitStart || hit == core::KLineTracker::kHitEnd) {
       SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
       return true;
     }
-    if (hit == 8) {
+    if (hit == core::KLineTracker::kHitLine) {
       SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
       return true;
     }

@@ -6,10 +6,12 @@
 #include <gdiplus.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "core/capture_state.h"
 #include "core/toolbar_model.h"
 #include "win/capture_globals.h"
+#include "win/hover_walk.h"
 
 using namespace zc;
 
@@ -28,25 +30,33 @@ int nScreenCaptureWrapper = 0;
 int fnScreenCaptureWrapper(void) { return 42; }
 
 int InitScreenCapture(COLORREF highlight, int /*ignored*/, int reserved, int penSize, bool highDpi) {
-  g_settings.highlight = highlight;
-  g_settings.reserved = reserved;
-  g_settings.penSize = core::AcceptedPenSize(penSize, g_settings.penSize);
-  if (highDpi) {
-    // Sizes follow s = 2; a second high-DPI call keeps them (there is no
-    // layout or magnifier picture for any larger scale).
-    core::ScaleSettings sc = core::ScaleFor(true);
-    g_settings.scale = sc.scale;
-    g_settings.gap = sc.gap;
-    g_settings.magnifierWidth = sc.magnifier.cx;
-    g_settings.magnifierHeight = sc.magnifier.cy;
-    g_settings.textMinWidth = sc.textBoxMin.cx;
-    g_settings.textMinHeight = sc.textBoxMin.cy;
+  try {
+    CaptureSettings s = SettingsNow();
+    s.highlight = highlight;
+    s.reserved = reserved;
+    s.penSize = core::AcceptedPenSize(penSize, s.penSize);
+    if (highDpi) {
+      // Sizes follow s = 2; a second high-DPI call keeps them (there is no
+      // layout or magnifier picture for any larger scale).
+      core::ScaleSettings sc = core::ScaleFor(true);
+      s.scale = sc.scale;
+      s.gap = sc.gap;
+      s.magnifierWidth = sc.magnifier.cx;
+      s.magnifierHeight = sc.magnifier.cy;
+      s.textMinWidth = sc.textBoxMin.cx;
+      s.textMinHeight = sc.textBoxMin.cy;
+    }
+    StoreSettings(s);
+  } catch (...) {
   }
   return 0;
 }
 
 bool SetCaptureAutoSave(bool on) {
-  g_autoSave = on;
+  try {
+    SetAutoSave(on);
+  } catch (...) {
+  }
   return on;
 }
 
@@ -65,7 +75,7 @@ void SetCaptureAutoSavePath(const char* folder) {
     if (wn > 0 && (an <= 0 || lossy)) return;
     std::string ansi(static_cast<size_t>(an), '\0');
     if (an > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wn, ansi.data(), an, nullptr, nullptr);
-    g_autoSaveFolder = std::move(ansi);
+    SetAutoSaveFolder(std::move(ansi));
   } catch (...) {
   }
 }
@@ -73,37 +83,57 @@ void SetCaptureAutoSavePath(const char* folder) {
 int StartScreenCapture(const char* access, const char* outputPath, CaptureDoneCallback done,
                        HWND notifyWindow, UINT notifyMessage) {
   try {
-    if (!core::AccessMatches(access, AccessString())) return -1;
-    g_host.done = done;
-    g_host.notifyWindow = notifyWindow;
-    g_host.notifyMessage = notifyMessage;
-    g_host.outputPath = outputPath ? outputPath : "";
+    const bool accessOk = core::AccessMatches(access, AccessString());
+    // The capture thread gets the contract as a record of its own: nothing
+    // here writes what that thread reads.
+    auto record = std::make_unique<StartRecord>();
+    record->host.done = done;
+    record->host.notifyWindow = notifyWindow;
+    record->host.notifyMessage = notifyMessage;
+    record->host.outputPath = outputPath ? outputPath : "";
+    FillAutoSave(record->host);
+    record->settings = SettingsNow();
 
-    HWND wnd = g_captureWnd.load();
-    if (wnd && IsWindow(wnd) && IsWindowVisible(wnd)) return 2;
-    if (g_running.load()) {
-      // The thread lives on with a hidden window: grab anew and show it again.
-      ReleaseScreen();
-      GrabScreen();
-      if (wnd && IsWindow(wnd)) {
-        SetWindowPos(wnd, nullptr, g_screen.originX, g_screen.originY, g_screen.width, g_screen.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        ShowWindow(wnd, SW_SHOW);
-      }
-      return 1;
+    std::lock_guard<std::mutex> hold(LiveLock());
+    std::shared_ptr<LiveCapture> live = Live();
+    // A capture whose window is not made yet is as good as on screen.
+    const bool visible = live && (!live->wnd || IsWindowVisible(live->wnd));
+    switch (core::DecideStart(accessOk, visible, live != nullptr)) {
+      case core::StartAction::kRefuse:
+        return ZENQO_CAPTURE_WRONG_ACCESS;
+      case core::StartAction::kAlreadyOnScreen:
+        live->pending = std::move(record);
+        if (live->wnd) PostMessageW(live->wnd, kMsgTakeOver, 0, 0);
+        return ZENQO_CAPTURE_ON_SCREEN;
+      case core::StartAction::kReshow:
+        // The hidden window comes back over a fresh copy of the screen.
+        record->hoverTree = BuildHoverTree();
+        record->screen = GrabScreen();
+        if (!record->screen) return ZENQO_CAPTURE_NOT_STARTED;
+        live->pending = std::move(record);
+        PostMessageW(live->wnd, kMsgTakeOver, 0, 0);
+        return ZENQO_CAPTURE_SHOWN_AGAIN;
+      case core::StartAction::kFresh:
+        break;
     }
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);  // kept for the life of the process
-    GrabScreen();
-    g_running = true;
-    if (!StartCaptureThread()) {
-      g_running = false;
-      ReleaseScreen();
+    static std::once_flag gdiplus;
+    std::call_once(gdiplus, [] {
+      Gdiplus::GdiplusStartupInput input;
+      ULONG_PTR token = 0;
+      Gdiplus::GdiplusStartup(&token, &input, nullptr);  // kept for the life of the process
+    });
+    record->hoverTree = BuildHoverTree();
+    record->screen = GrabScreen();
+    if (!record->screen) return ZENQO_CAPTURE_NOT_STARTED;
+    live = std::make_shared<LiveCapture>();
+    Live() = live;
+    if (!StartCaptureThread(live, std::move(record))) {
+      Live().reset();
+      return ZENQO_CAPTURE_NOT_STARTED;
     }
-    return 0;
+    return ZENQO_CAPTURE_STARTED;
   } catch (...) {
-    return -1;
+    return ZENQO_CAPTURE_NOT_STARTED;
   }
 }
 

@@ -1,11 +1,12 @@
-// The frozen screen: the bright and the dimmed copy of the virtual screen.
+// The frozen screen (the bright and the dimmed copy of the virtual screen)
+// and the window tree under it.
 #include <windows.h>
 
 #include <objidl.h>
 #include <gdiplus.h>
 
 #include "win/capture_globals.h"
-#include "win/capture_window.h"
+#include "win/hover_walk.h"
 
 namespace zc {
 
@@ -25,46 +26,45 @@ bool MakeCopy(HDC screen, int w, int h, HDC& dc, HBITMAP& bmp, HGDIOBJ& old) {
   return true;
 }
 
-}  // namespace
-
-bool GrabScreen() {
-  ReleaseScreen();
-  ResetHover();
-  ScreenCopies& s = g_screen;
-  s.originX = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  s.originY = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  s.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  s.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  HWND desktop = GetDesktopWindow();
-  HDC screen = GetDC(desktop);
-  if (!screen) return false;
-  bool ok = MakeCopy(screen, s.width, s.height, s.brightDC, s.bright, s.brightOld) &&
-            MakeCopy(screen, s.width, s.height, s.dimDC, s.dim, s.dimOld);
-  if (ok) {
-    BitBlt(s.brightDC, 0, 0, s.width, s.height, screen, s.originX, s.originY, SRCCOPY | CAPTUREBLT);
-    BitBlt(s.dimDC, 0, 0, s.width, s.height, s.brightDC, 0, 0, SRCCOPY);
-    Gdiplus::Graphics g(s.dimDC);
-    Gdiplus::SolidBrush wash(Gdiplus::Color(0x80, 0, 0, 0));
-    g.FillRectangle(&wash, 0, 0, s.width, s.height);
+void Drop(HDC& dc, HBITMAP& bmp, HGDIOBJ old) {
+  if (dc) {
+    SelectObject(dc, old);
+    DeleteDC(dc);
   }
-  ReleaseDC(desktop, screen);
-  if (!ok) ReleaseScreen();
-  return ok;
+  if (bmp) DeleteObject(bmp);
+  dc = nullptr;
+  bmp = nullptr;
 }
 
-void ReleaseScreen() {
-  ScreenCopies& s = g_screen;
-  auto drop = [](HDC& dc, HBITMAP& bmp, HGDIOBJ old) {
-    if (dc) {
-      SelectObject(dc, old);
-      DeleteDC(dc);
-    }
-    if (bmp) DeleteObject(bmp);
-    dc = nullptr;
-    bmp = nullptr;
-  };
-  drop(s.brightDC, s.bright, s.brightOld);
-  drop(s.dimDC, s.dim, s.dimOld);
+}  // namespace
+
+ScreenCopies::~ScreenCopies() {
+  Drop(brightDC, bright, brightOld);
+  Drop(dimDC, dim, dimOld);
+}
+
+std::unique_ptr<ScreenCopies> GrabScreen() {
+  auto s = std::make_unique<ScreenCopies>();
+  s->originX = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  s->originY = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  s->width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  s->height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (s->width <= 0 || s->height <= 0) return nullptr;
+  HWND desktop = GetDesktopWindow();
+  HDC screen = GetDC(desktop);
+  if (!screen) return nullptr;
+  bool ok = MakeCopy(screen, s->width, s->height, s->brightDC, s->bright, s->brightOld) &&
+            MakeCopy(screen, s->width, s->height, s->dimDC, s->dim, s->dimOld);
+  if (ok) {
+    BitBlt(s->brightDC, 0, 0, s->width, s->height, screen, s->originX, s->originY, SRCCOPY | CAPTUREBLT);
+    BitBlt(s->dimDC, 0, 0, s->width, s->height, s->brightDC, 0, 0, SRCCOPY);
+    Gdiplus::Graphics g(s->dimDC);
+    Gdiplus::SolidBrush wash(Gdiplus::Color(0x80, 0, 0, 0));
+    g.FillRectangle(&wash, 0, 0, s->width, s->height);
+  }
+  ReleaseDC(desktop, screen);
+  if (!ok) return nullptr;
+  return s;
 }
 
 }  // namespace zc

@@ -29,7 +29,7 @@ CResizeEdit::~CResizeEdit() {
 }
 
 core::Size CResizeEdit::Minimum() const {
-  return core::Size{g_settings.textMinWidth, g_settings.textMinHeight};
+  return core::Size{CurrentSettings().textMinWidth, CurrentSettings().textMinHeight};
 }
 
 core::Rect CResizeEdit::BoxInClient() const {
@@ -74,7 +74,7 @@ void CResizeEdit::Open(POINT p, const core::Rect& selection) {
 }
 
 void CResizeEdit::ApplyFont() {
-  int px = CEditBarDlg::TextSize() * g_settings.scale;
+  int px = CEditBarDlg::TextSize() * CurrentSettings().scale;
   HFONT f = CreateFontW(px, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN,
                         zq::Utf8ToWide(core::texts::kTextFont).c_str());
@@ -137,7 +137,7 @@ void CResizeEdit::Commit(core::ElementList& list, core::ColorRef colour, const c
     text.resize(static_cast<size_t>(std::max(0, len)));
     std::string utf8 = core::TruncateUtf8(zq::WideToUtf8(text), core::kMaxTextBytes);
     core::AddText(list, BoxInClient(), std::move(lines), std::move(utf8),
-                  CEditBarDlg::TextSize() * g_settings.scale, colour, selection);
+                  CEditBarDlg::TextSize() * CurrentSettings().scale, colour, selection);
   }
   HideAndClear();
 }
@@ -146,7 +146,7 @@ void CResizeEdit::ReEdit(const core::CText& text) {
   CaptureWindow* cw = CaptureWindow::Instance();
   if (!cw) return;
   core::Rect sel = cw->SelectionRect();
-  int size = text.fontSize / std::max(1, g_settings.scale);
+  int size = text.fontSize / std::max(1, CurrentSettings().scale);
   if (cw->bar()) cw->bar()->SelectTextSize(size);
   boundRight_ = sel.right;
   boundBottom_ = sel.bottom;
@@ -174,6 +174,8 @@ LRESULT CALLBACK CResizeEdit::HookProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   try {
     return self->Hook(msg, wParam, lParam);
   } catch (...) {
+    // The capture ends like a cancel.
+    if (CaptureWindow* cw = CaptureWindow::Instance()) PostMessageW(cw->hwnd(), kMsgClose, 0, 0);
     return 0;
   }
 }

@@ -16,11 +16,11 @@ bool SelectionTracker::ToolbarRect(core::Rect* out) const {
 }
 
 POINT ScreenToCapture(POINT screen) {
-  return POINT{screen.x - g_screen.originX, screen.y - g_screen.originY};
+  return POINT{screen.x - CurrentScreen().originX, screen.y - CurrentScreen().originY};
 }
 
 POINT CaptureToScreen(POINT client) {
-  return POINT{client.x + g_screen.originX, client.y + g_screen.originY};
+  return POINT{client.x + CurrentScreen().originX, client.y + CurrentScreen().originY};
 }
 
 POINT PointerInCapture() {
@@ -53,7 +53,7 @@ bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool al
   HWND holder = GetCapture();
   if (holder && holder != wnd) return false;
   core::DragPlan plan =
-      tracker.BeginDrag(code, core::Point{p.x, p.y}, allowInvert, core::Size{g_screen.width, g_screen.height});
+      tracker.BeginDrag(code, core::Point{p.x, p.y}, allowInvert, core::Size{CurrentScreen().width, CurrentScreen().height});
   if (!plan.ok) return false;
   if (!plan.confine.IsEmpty()) {
     POINT a = CaptureToScreen(POINT{plan.confine.left, plan.confine.top});

@@ -200,17 +200,5 @@ TEST(MosaicPaint, RefusesBadInput) {
   EXPECT_EQ(pic.bytes, original.bytes);
 }
 
-TEST(Dimming, BlackAtHalfAlpha) {
-  Picture pic(3, 1);
-  pic.At(0, 0)[0] = 255;
-  pic.At(1, 0)[0] = 0;
-  pic.At(2, 0)[0] = 100;
-  DimPixels(pic.View());
-  EXPECT_EQ(pic.At(0, 0)[0], 127);
-  EXPECT_EQ(pic.At(1, 0)[0], 0);
-  EXPECT_EQ(pic.At(2, 0)[0], 50);
-  EXPECT_EQ(pic.At(0, 0)[2], 100) << "R 200 dims to 100";
-}
-
 }  // namespace
 }  // namespace zc::core
