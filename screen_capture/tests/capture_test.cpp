@@ -583,7 +583,8 @@ TEST_F(CaptureTest, StartFromTheCallbackAndManyCycles) {
   Picture clip = ReadClipboard();
   EXPECT_EQ(clip.w, 119);
   EXPECT_EQ(clip.h, 79);
-  EXPECT_EQ(Log().notifications, 1);
+  EXPECT_EQ(Log().notifications, 2);  // one for each capture
+  EXPECT_EQ(Log().callbacks, 1);      // the first one's callback was StartingCallback
 
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
