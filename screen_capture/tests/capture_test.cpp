@@ -680,7 +680,9 @@ TEST_F(CaptureTest, ReshowUsesTheNewScreen) {
   Select(POINT{200, 200}, POINT{600, 500});
   PickTool(4);
   Stroke(250, 460, 350, 460);  // the mosaic reads the first grab
+  ASSERT_TRUE(PumpUntil([] { return ScreenPixel(300, 465) != PatternAt(300, 465); }, 3000));
   Key('Z', true);
+  ASSERT_TRUE(PumpUntil([] { return ScreenPixel(300, 465) == PatternAt(300, 465); }, 3000));
   HWND w = FindCaptureWindow();
   ASSERT_NE(w, nullptr);
   ShowWindow(w, SW_HIDE);
@@ -688,8 +690,11 @@ TEST_F(CaptureTest, ReshowUsesTheNewScreen) {
   HWND patch = ShowPatch(RECT{300, 300, 500, 420}, RGB(0, 0xFF, 0));
   EXPECT_EQ(Start("", DoneCallback, NotifyWindow(), kNotifyMessage), ZENQO_CAPTURE_SHOWN_AGAIN);
   ASSERT_TRUE(PumpUntil([w] { return IsWindowVisible(w) != FALSE; }, 3000));
-  SetForegroundWindow(w);
-  PumpUntil([w] { return GetForegroundWindow() == w; }, 3000);
+  ASSERT_TRUE(PumpUntil([w] { return GetForegroundWindow() == w; }, 3000));
+  ASSERT_TRUE(ToolbarVisible());
+  // The overlay is back on top: the screen outside the selection is dimmed.
+  EXPECT_TRUE(PumpUntil([] { return ScreenPixel(100, 100) != PatternAt(100, 100); }, 3000));
+  SaveScreenArtifact(L"overlay_reshow");
   // The mosaic drawn now, inside the green patch, is green on screen.
   Stroke(360, 360, 440, 360);
   MoveTo(ScreenPt(700, 600).x, ScreenPt(700, 600).y);
