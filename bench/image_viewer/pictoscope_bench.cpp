@@ -362,6 +362,8 @@ double BaselineOnce(const std::string& bytes, SIZE area, bool bicubic = false) {
 struct ViewerRound {
   double request = -1, window = -1, firstPaint = -1, zoomPaint = -1;
   double longestStall = -1;  // longest wait for the window to answer a message while the picture opened
+  double zoomStall = -1;     // the same during ten zoom steps
+  double tenZooms = -1;      // ten wheel steps, each to its repaint
   SIZE client{0, 0};
 };
 
@@ -379,7 +381,7 @@ ViewerRound ViewerOnce(const std::string& bytes) {
   // the longest wait for an answer is how long the window was frozen.
   std::atomic<bool> stop{false};
   std::atomic<HWND> probed{nullptr};
-  double stall = 0;
+  std::atomic<double> stall{0};
   std::thread prober([&] {
     while (!stop) {
       HWND w = probed;
@@ -390,10 +392,20 @@ ViewerRound ViewerOnce(const std::string& bytes) {
       DWORD_PTR result = 0;
       const double s0 = NowMs();
       SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-      stall = std::max(stall, NowMs() - s0);
+      const double took = NowMs() - s0;
+      if (took > stall) stall = took;
       Sleep(1);
     }
   });
+  // The prober stops on every way out.
+  struct StopProber {
+    std::atomic<bool>& stop;
+    std::thread& t;
+    ~StopProber() {
+      stop = true;
+      if (t.joinable()) t.join();
+    }
+  } stopProber{stop, prober};
   const bool shown = WaitFor(
       [&] {
         if (!h && (h = ViewerWindow()) != nullptr) {
@@ -407,8 +419,6 @@ ViewerRound ViewerOnce(const std::string& bytes) {
       60000);
   if (shown) r.firstPaint = NowMs() - t0;
   if (g_requestedAt) r.request = g_requestedAt - t0;
-  stop = true;
-  if (prober.joinable()) prober.join();
   r.longestStall = stall;
   if (!shown || !h) {
     g_api.close();
@@ -433,6 +443,16 @@ ViewerRound ViewerOnce(const std::string& bytes) {
   PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(mid.x, mid.y));
   if (WaitFor([&] { return Differences(Row(h, r.client.cy / 2), before) >= 20; }, 30000))
     r.zoomPaint = NowMs() - t1;
+  // Nine more steps, each to its repaint, the window probed throughout.
+  stall = 0;
+  bool zoomed = r.zoomPaint >= 0;
+  for (int i = 0; zoomed && i < 9; ++i) {
+    before = Row(h, r.client.cy / 2);
+    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(mid.x, mid.y));
+    zoomed = WaitFor([&] { return Differences(Row(h, r.client.cy / 2), before) >= 20; }, 30000);
+  }
+  if (zoomed) r.tenZooms = NowMs() - t1;
+  r.zoomStall = stall;
   g_api.close();
   WaitNoViewer();
   return r;
@@ -585,15 +605,21 @@ int Main(int argc, wchar_t** argv) {
   }
   fflush(stdout);
 
-  std::vector<double> base, hq, paint, zoom, ratio, window, stalls;
+  std::vector<double> base, hq, paint, zoom, ratio, window, stalls, zoomStalls, afterClose;
   for (int i = 0; i < rounds; ++i) {
     const double b = BaselineOnce(jpeg, cold.client);
     const double bq = BaselineOnce(jpeg, cold.client, true);
+    const double inUseBefore = MiB(Memory().WorkingSetSize);
     const ViewerRound v = ViewerOnce(jpeg);
+    const double inUseAfter = MiB(Memory().WorkingSetSize);
     printf("round %d: plain GDI+ %.0f ms (bicubic %.0f ms), Pictoscope first paint %.0f ms (window %.0f ms), "
-           "window frozen up to %.0f ms; zoom repaint %.0f ms; %.0f MiB in use after close\n",
-           i + 1, b, bq, v.firstPaint, v.window, v.longestStall, v.zoomPaint, MiB(Memory().WorkingSetSize));
+           "window frozen up to %.0f ms; zoom repaint %.0f ms, ten zoom steps %.0f ms (window frozen up to %.0f ms); "
+           "%.0f MiB in use before open, %.0f MiB after close (%+.0f)\n",
+           i + 1, b, bq, v.firstPaint, v.window, v.longestStall, v.zoomPaint, v.tenZooms, v.zoomStall, inUseBefore,
+           inUseAfter, inUseAfter - inUseBefore);
     if (v.longestStall >= 0) stalls.push_back(v.longestStall);
+    if (v.zoomStall >= 0) zoomStalls.push_back(v.zoomStall);
+    afterClose.push_back(inUseAfter - inUseBefore);
     if (bq > 0) hq.push_back(bq);
     fflush(stdout);
     if (b <= 0 || v.firstPaint <= 0) continue;
@@ -615,6 +641,10 @@ int Main(int argc, wchar_t** argv) {
   printf("median of %zu rounds: longest wait for the viewer window to answer a message while opening %.0f ms\n",
          stalls.size(), Median(stalls));
   printf("median of %zu rounds: one zoom step (wheel up) to its repaint %.0f ms\n", zoom.size(), Median(zoom));
+  printf("median of %zu rounds: longest wait for the viewer window to answer a message during ten zoom steps %.0f ms\n",
+         zoomStalls.size(), Median(zoomStalls));
+  printf("median of %zu rounds: in use after close minus before open %+.0f MiB (goal within 20)\n", afterClose.size(),
+         Median(afterClose));
   printf("peak working set at the end: %.0f MiB\n", MiB(Memory().PeakWorkingSetSize));
   fflush(stdout);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/win/image_encoder.h"
+#include "win/picture_decoder.h"
 #include "core/actions.h"
 #include "win/viewer_host.h"
 
@@ -20,6 +21,13 @@ const wchar_t kError[] = L"error404.png";
 
 // A still picture larger than this (in pixels) is not cached at paint size.
 constexpr unsigned long long kMaxCachePixels = 16ull * 1024 * 1024;
+// Still pictures of at least this many bytes decode off the viewer thread.
+constexpr size_t kDecodeAwayBytes = 256 * 1024;
+// Kit timers of the control: polling the decoder, refining a quick paint.
+constexpr UINT kDecodeTimerId = 0x5A11;
+constexpr UINT kDecodePollMs = 15;
+constexpr UINT kRefineTimerId = 0x5A12;
+constexpr UINT kRefineMs = 150;
 
 bool ReadWholeFile(const std::wstring& path, std::string& out) {
   FILE* f = _wfopen(path.c_str(), L"rb");
@@ -56,7 +64,11 @@ bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o) {
 
 CMyImageControl::CMyImageControl() = default;
 
-CMyImageControl::~CMyImageControl() { DropCache(); }
+CMyImageControl::~CMyImageControl() {
+  // The decoder's worker must end before GDI+ (and the kit) go.
+  m_decoder.reset();
+  DropCache();
+}
 
 void* CMyImageControl::GetInterface(const std::wstring& name) {
   if (name == L"MyGifAnim") return this;
@@ -97,8 +109,27 @@ void CMyImageControl::DropCache() {
   m_cacheW = m_cacheH = 0;
 }
 
+void CMyImageControl::CancelDecode() {
+  if (m_job == 0) return;
+  m_job = 0;
+  if (m_decoder) m_decoder->Cancel();
+  if (m_manager) m_manager->KillTimer(this, kDecodeTimerId);
+}
+
 bool CMyImageControl::LoadFromMemory(const void* data, size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  // Animated pictures stay with the kit's player (frames read as they play).
+  if (bytes && size >= kDecodeAwayBytes && m_manager &&
+      pictoscope::SniffFormat(bytes, size) != pictoscope::ImageFormat::kGif) {
+    LoadByName(kLoader);  // cancels older work; the spinner until the picture is ready
+    if (!m_decoder) m_decoder = std::make_unique<pictoscope::win::PictureDecoder>();
+    m_job = m_decoder->Start(std::vector<std::uint8_t>(bytes, bytes + size));
+    m_manager->SetTimer(this, kDecodeTimerId, kDecodePollMs);
+    return true;
+  }
+  CancelDecode();
   DropCache();
+  m_reductions.clear();
   if (!AnimatedPicture::LoadImageFromMemory(data, size)) {
     LoadByName(kError);
     return false;
@@ -111,6 +142,7 @@ bool CMyImageControl::LoadFromMemory(const void* data, size_t size) {
 }
 
 void CMyImageControl::LoadByName(const std::wstring& name) {
+  CancelDecode();
   if (name == m_shownName && m_image) return;
   const bool skinImage = name == kLoader || name == kError;
   std::string bytes;
@@ -128,6 +160,7 @@ void CMyImageControl::LoadByName(const std::wstring& name) {
   }
   if (!found && !skinImage) found = ReadWholeFile(name, bytes);
   DropCache();
+  m_reductions.clear();
   if (!found || !AnimatedPicture::LoadImageFromMemory(bytes.data(), bytes.size())) {
     if (name != kError) {
       LoadByName(kError);
@@ -144,6 +177,49 @@ void CMyImageControl::LoadByName(const std::wstring& name) {
   m_shownName = name;
   OnNewImage(bytes.data(), bytes.size(), divisor);
   SetPlaceholder(skinImage);
+  Invalidate();
+}
+
+void CMyImageControl::OnDecodeTick() {
+  if (m_job == 0 || !m_decoder) {
+    if (m_manager) m_manager->KillTimer(this, kDecodeTimerId);
+    return;
+  }
+  std::unique_ptr<pictoscope::win::DecodedPicture> decoded;
+  const auto state = m_decoder->Take(m_job, &decoded);
+  if (state == pictoscope::win::PictureDecoder::State::kRunning) return;
+  CancelDecode();
+  if (state != pictoscope::win::PictureDecoder::State::kDone || !decoded || !decoded->image) {
+    LoadByName(kError);
+    return;
+  }
+  DropCache();
+  FreeImage();
+  m_image = decoded->image.release();
+  m_reductions = std::move(decoded->reductions);
+  OnImageLoaded();  // the kit's frame bookkeeping: one still frame
+  m_shownName.clear();
+  pictoscope::ResetForNewImage(m_view);
+  m_view.hasImage = true;  // already upright: the decoder applied the EXIF orientation
+  m_view.natural = pictoscope::SizeI{static_cast<int>(m_image->GetWidth()), static_cast<int>(m_image->GetHeight())};
+  Fit(false);
+  SetPlaceholder(false);
+  Invalidate();
+  if (m_listener) m_listener->OnImageDecoded();
+}
+
+Gdiplus::Image* CMyImageControl::SourceFor(int w, int h) const {
+  Gdiplus::Image* best = m_image;
+  for (const auto& r : m_reductions) {
+    if (static_cast<int>(r->GetWidth()) < w || static_cast<int>(r->GetHeight()) < h) break;
+    best = r.get();
+  }
+  return best;
+}
+
+void CMyImageControl::Refine() {
+  if (m_manager) m_manager->KillTimer(this, kRefineTimerId);
+  m_refineDue = true;
   Invalidate();
 }
 
@@ -236,6 +312,14 @@ void CMyImageControl::NotifyPaintRect() {
 }
 
 void CMyImageControl::DoEvent(TEventUI& event) {
+  if (event.Type == EventType::Timer && event.wParam == kDecodeTimerId) {
+    OnDecodeTick();
+    return;
+  }
+  if (event.Type == EventType::Timer && event.wParam == kRefineTimerId) {
+    Refine();
+    return;
+  }
   switch (event.Type) {
     case EventType::ButtonDown:
       pictoscope::BeginDrag(m_view, pictoscope::PointI{event.ptMouse.x, event.ptMouse.y});
@@ -279,14 +363,25 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
                       static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) <= kMaxCachePixels &&
                       (static_cast<UINT>(w) < m_image->GetWidth() || static_cast<UINT>(h) < m_image->GetHeight());
   if (reduce) {
-    if (!m_cache || m_cacheW != w || m_cacheH != h) {
+    const bool hit = m_cache && m_cacheW == w && m_cacheH == h;
+    if (!hit && !m_reductions.empty() && !m_refineDue) {
+      // A zoom or resize of a large picture: paint at once from the nearest
+      // reduction, and the smooth picture once the size has settled.
+      g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+      g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+      g.DrawImage(SourceFor(w, h), Gdiplus::RectF(r.x, r.y, r.width, r.height));
+      if (m_manager) m_manager->SetTimer(this, kRefineTimerId, kRefineMs);
+      return;
+    }
+    m_refineDue = false;
+    if (!hit) {
       DropCache();
       m_cache = new Gdiplus::Bitmap(w, h, PixelFormat32bppPARGB);
       if (m_cache->GetLastStatus() == Gdiplus::Ok) {
         Gdiplus::Graphics cg(m_cache);
         cg.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
         cg.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-        cg.DrawImage(m_image, Gdiplus::Rect(0, 0, w, h));
+        cg.DrawImage(SourceFor(w, h), Gdiplus::Rect(0, 0, w, h));
         m_cacheW = w;
         m_cacheH = h;
       } else {

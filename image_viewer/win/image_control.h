@@ -5,7 +5,9 @@
 // core/image_geometry; this class applies it to the screen.
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/image_geometry.h"
 #include "skinkit/win/skinkit.h"
@@ -16,6 +18,9 @@ class Image;
 }
 namespace pictoscope {
 struct Orientation;
+namespace win {
+class PictureDecoder;
+}
 }
 
 namespace skinkit {
@@ -35,6 +40,8 @@ class CMyImageControl : public AnimatedPicture {
     virtual void OnImageScaleChanged(float zoom) = 0;
     // The paint rectangle was set.
     virtual void OnImagePaintRectChanged(const pictoscope::RectF& paint) = 0;
+    // A picture decoded off the viewer thread is shown (HasPicture() holds).
+    virtual void OnImageDecoded() {}
     // Client area in which a drag may move; the base leaves the values alone.
     virtual void GetDragBounds(int* left, int* top, int* right, int* bottom) {}
   };
@@ -49,8 +56,12 @@ class CMyImageControl : public AnimatedPicture {
   // Window state read by fitting and layout; owned by the window.
   void SetHints(pictoscope::WindowHints* hints) { m_hints = hints; }
 
-  // Decodes picture bytes; shows "error404.png" when they do not decode.
+  // Shows picture bytes; "error404.png" when they do not decode. Large
+  // still pictures decode off the viewer thread: the spinner shows until
+  // then, the listener hears OnImageDecoded, and any newer load cancels them.
   bool LoadFromMemory(const void* data, size_t size);
+  // A decode off the viewer thread is running.
+  bool IsDecoding() const { return m_job != 0; }
   // A skin image ("loader.gif", "error404.png") or a picture file; the name
   // already shown is not loaded again.
   void LoadByName(const std::wstring& name);
@@ -93,6 +104,11 @@ class CMyImageControl : public AnimatedPicture {
   void ApplyZoomChange(const pictoscope::ZoomChange& change);
   void NotifyPaintRect();
   void DropCache();
+  void CancelDecode();
+  void OnDecodeTick();
+  // The smallest kept reduction at least w x h, else the picture itself.
+  Gdiplus::Image* SourceFor(int w, int h) const;
+  void Refine();
   pictoscope::WindowHints& Hints();
 
   MyImageControlListener* m_listener = nullptr;
@@ -105,6 +121,11 @@ class CMyImageControl : public AnimatedPicture {
   // picture do not scale it again.
   Gdiplus::Bitmap* m_cache = nullptr;
   int m_cacheW = 0, m_cacheH = 0;
+  // Reductions of a picture decoded off the viewer thread (see PictureDecoder).
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_reductions;
+  std::unique_ptr<pictoscope::win::PictureDecoder> m_decoder;
+  unsigned m_job = 0;  // the decode running, 0 for none
+  bool m_refineDue = false;  // the next paint makes the smooth cache
 };
 
 }  // namespace skinkit

@@ -225,7 +225,7 @@ void Maindlg::Show(int index) {
     case ShowPlan::What::kBytes:
       m_shownKind = plan.kind;
       m_image->LoadFromMemory(plan.bytes->data(), plan.bytes->size());
-      if (plan.kind == PictureKind::kPreview) m_image->SetRotation(plan.angle);
+      AfterLoad(AfterLoadSteps{false, plan.kind == PictureKind::kPreview, plan.angle});
       SetEnabled(m_origin, plan.originEnabled);
       break;
     case ShowPlan::What::kPlaceholder: {
@@ -305,8 +305,7 @@ void Maindlg::OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<B
     const bool written = data && !data->empty() && WriteTempFile(*data);
     m_shownKind = plan.kind;
     m_image->LoadFromMemory(data ? data->data() : nullptr, data ? data->size() : 0);
-    if (written && m_image->HasPicture()) FirstSize(m_image->NaturalSize());
-    if (plan.rotation != 0 && m_image->HasPicture()) m_image->SetRotation(plan.rotation);
+    AfterLoad(AfterLoadSteps{written, plan.rotation != 0, plan.rotation});
     SetEnabled(m_origin, plan.originEnabled);
     if (plan.startDeferredMaximise) ::SetTimer(m_hwnd, kTimerDeferredMaximise, kDeferredMaximiseMs, nullptr);
     m_pictureArrived = true;
@@ -314,6 +313,21 @@ void Maindlg::OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<B
   }
   if (plan.thumbnailLoad && data)
     if (auto* item = Thumbnail(index)) item->LoadFromMemory(data->data(), data->size());
+}
+
+void Maindlg::AfterLoad(const AfterLoadSteps& steps) {
+  // A large picture still decoding: the steps wait for it (a newer load
+  // replaces them, as it cancels the decode).
+  m_afterLoad = steps;
+  m_afterLoadPending = m_image && m_image->IsDecoding();
+  if (m_afterLoadPending || !m_image || !m_image->HasPicture()) return;
+  if (steps.firstSize) FirstSize(m_image->NaturalSize());
+  if (steps.setRotation) m_image->SetRotation(steps.rotation);
+}
+
+void Maindlg::OnImageDecoded() {
+  if (m_afterLoadPending) AfterLoad(m_afterLoad);
+  UpdateActionButtons();
 }
 
 void Maindlg::ClearList() {

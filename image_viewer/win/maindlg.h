@@ -52,6 +52,7 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   // ---- CMyImageControl::MyImageControlListener
   void OnImageStatusChanged() override;
   void OnImageScaleChanged(float zoom) override;
+  void OnImageDecoded() override;
   void OnImagePaintRectChanged(const RectF& paint) override;
   void GetDragBounds(int* left, int* top, int* right, int* bottom) override;
 
@@ -68,6 +69,14 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   void ClearList();
   bool WriteTempFile(const ByteBuffer& bytes);
   void FirstSize(SizeI picture);
+  // What follows a load once the picture's size is known: the first window
+  // size and the rotation to apply.
+  struct AfterLoadSteps {
+    bool firstSize = false;
+    bool setRotation = false;
+    int rotation = 0;
+  };
+  void AfterLoad(const AfterLoadSteps& steps);
   // Re-evaluated for every picture shown: btn_send (a picture whose record
   // may be forwarded) and btn_originpic (off without a full-size address).
   void UpdateActionButtons();
@@ -145,6 +154,8 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   bool m_stripBuilt = false;
   bool m_pictureArrived = false;
   bool m_firstSizeDone = false;
+  AfterLoadSteps m_afterLoad;
+  bool m_afterLoadPending = false;
 };
 
 }  // namespace pictoscope::win

@@ -1,0 +1,68 @@
+#pragma once
+// PictureDecoder: decodes a large picture off the viewer thread (GDI+ decode,
+// EXIF orientation, and a few reductions kept beside the picture so that
+// painting it small never scales the full picture again). One job at a time:
+// a newer Start, a Cancel or the destructor makes older work stop at its next
+// step, and its result is freed, never handed out.
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+namespace pictoscope::win {
+
+struct DecodedPicture {
+  DecodedPicture();
+  ~DecodedPicture();
+  DecodedPicture(const DecodedPicture&) = delete;
+  DecodedPicture& operator=(const DecodedPicture&) = delete;
+
+  std::unique_ptr<Gdiplus::Bitmap> image;  // upright, full size
+  // The first a quarter of the picture each way, each next half the one
+  // before each way; down to about the size of a thumbnail.
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> reductions;
+};
+
+class PictureDecoder {
+ public:
+  PictureDecoder();
+  // Cancels the job and waits for the worker: GDI+ must outlive it.
+  ~PictureDecoder();
+  PictureDecoder(const PictureDecoder&) = delete;
+  PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+  // Starts decoding `bytes` (taken) and cancels any older job; the job's id.
+  unsigned Start(std::vector<std::uint8_t> bytes);
+  // Cancels the job (if any); its result is never handed out.
+  void Cancel();
+
+  enum class State { kRunning, kDone, kFailed, kUnknown };
+  // The state of job `id`; on kDone `out` receives the result (once).
+  State Take(unsigned id, std::unique_ptr<DecodedPicture>* out);
+
+ private:
+  void Run();
+  bool Cancelled(unsigned id);
+  std::unique_ptr<DecodedPicture> Decode(unsigned id, const std::vector<std::uint8_t>& bytes);
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::thread m_worker;
+  bool m_quit = false;
+  unsigned m_job = 0;            // newest job id (0: none)
+  bool m_jobTaken = true;        // the worker took m_bytes of m_job
+  std::vector<std::uint8_t> m_bytes;
+  unsigned m_doneId = 0;         // the finished job whose result waits in m_result
+  bool m_doneFailed = false;
+  std::unique_ptr<DecodedPicture> m_result;
+};
+
+}  // namespace pictoscope::win
