@@ -4,6 +4,7 @@
 add_library(findwell_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/account_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/click.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/dialog_lifecycle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/endpoints.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/face_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/formatting.cpp

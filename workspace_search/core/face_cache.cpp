@@ -68,4 +68,34 @@ std::vector<std::string> FolderChain(const std::string& folder) {
 
 bool IsFaceDownloadUsable(int code, const std::string& body) { return code == 0 && !body.empty(); }
 
+std::string ImageFileDescriptor(const std::string& path) {
+  if (path.empty()) return std::string();
+  const bool apostrophe = path.find('\'') != std::string::npos;
+  const bool quote = path.find('"') != std::string::npos;
+  if (apostrophe && quote) return std::string();
+  const char q = apostrophe ? '"' : '\'';
+  return "file=" + std::string(1, q) + path + std::string(1, q);
+}
+
+std::string FaceFailureMemory::Key(int64_t group_id, int64_t user_id, const std::string& tid) {
+  return std::to_string(group_id) + "/" + std::to_string(user_id) + "/" + tid;
+}
+
+bool FaceFailureMemory::MayRequest(int64_t group_id, int64_t user_id, const std::string& tid,
+                                   int64_t now_ms) const {
+  auto it = failures_.find(Key(group_id, user_id, tid));
+  if (it == failures_.end()) return true;
+  return it->second.count == 1 && now_ms - it->second.last_ms >= kRetryPauseMs;
+}
+
+void FaceFailureMemory::Failed(int64_t group_id, int64_t user_id, const std::string& tid, int64_t now_ms) {
+  Failure& f = failures_[Key(group_id, user_id, tid)];
+  ++f.count;
+  f.last_ms = now_ms;
+}
+
+void FaceFailureMemory::Succeeded(int64_t group_id, int64_t user_id, const std::string& tid) {
+  failures_.erase(Key(group_id, user_id, tid));
+}
+
 }  // namespace findwell

@@ -2,6 +2,8 @@
 // Which live request id belongs to which request object, and which id is the
 // latest category search (the one a newer search cancels). Dialog thread only.
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace findwell {
 
@@ -26,14 +28,20 @@ class RequestRegistry {
   void Remove(int id) { entries_.erase(id); }
   // The latest category search id (0 before any).
   int LatestSearch() const { return latest_search_; }
-  bool Contains(int id) const { return entries_.count(id) != 0; }
-  size_t Size() const { return entries_.size(); }
-  // Forgets every id that maps to object (an object being destroyed).
-  void RemoveObject(const T* object) {
+  // Removes and answers every entry whose object satisfies pred (the requests
+  // of a window that goes away), in id order.
+  template <class Pred>
+  std::vector<std::pair<int, T*>> TakeIf(Pred pred) {
+    std::vector<std::pair<int, T*>> taken;
     for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->second == object) it = entries_.erase(it);
-      else ++it;
+      if (pred(it->second)) {
+        taken.emplace_back(it->first, it->second);
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
     }
+    return taken;
   }
 
  private:

@@ -48,6 +48,7 @@ class Dialog : public ::testing::Test {
   }
 
   void TearDown() override {
+    SetClickHook(nullptr);
     fw_.close();
     if (wnd_) WaitFor([&] { return !IsWindow(wnd_); }, 10000);
     // The thread ends after its window: wait until show starts a new one.
@@ -124,6 +125,34 @@ std::vector<std::string> Titles(const Json::Value& rows, const char* name) {
 
 bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+// Visible dialog windows of this process.
+int CountDialogs() {
+  int n = 0;
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId() && wcscmp(cls, L"MainWnd") == 0 && IsWindowVisible(w)) ++*reinterpret_cast<int*>(p);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
+// The group ids of the login requests the service saw, oldest first.
+std::vector<std::string> LoginGroups() {
+  std::vector<std::string> groups;
+  const std::string prefix = "/api/1.0/pc/8.5/";
+  for (const auto& r : Requests(prefix)) {
+    const std::string path = r["path"].asString();
+    if (path.find("/login/login_info") == std::string::npos) continue;
+    groups.push_back(path.substr(prefix.size(), path.find('/', prefix.size()) - prefix.size()));
+  }
+  return groups;
 }
 
 std::wstring ScaleSuffix(const Json::Value& state) { return L"_" + std::to_wstring(state["scale"].asInt()) + L".png"; }
@@ -627,10 +656,278 @@ TEST_F(Dialog, TheSystemCloseCommandAndTheQuitRequestEndTheDialog) {
   ASSERT_NE(w, nullptr) << "a new dialog opens after either";
 }
 
-// fetchwell.dll missing: run as its own process (FINDWELL_TEST_NO_FETCHWELL=1),
-// with a copy of Findwell.dll in a folder without fetchwell and the build's
-// bin folder off the search path.
-class NoFetchwell : public ::testing::Test {
+// ---- closing and showing again -------------------------------------------------
+
+TEST_F(Dialog, CloseAndShowInAnyOrderEndWithTheDialogTheLastCallAskedFor) {
+  struct Row {
+    const char* name;
+    bool wait_open;      // let the first dialog open before the rest
+    const char* calls;   // s: show, c: close
+    bool ends_open;
+  };
+  const Row rows[] = {
+      {"close then show of an open dialog", true, "cs", true},
+      {"show, close before the window exists", false, "c", false},
+      {"show, close, show before the window exists", false, "cs", true},
+      {"close, show, close of an open dialog", true, "csc", false},
+      {"burst of close/show pairs", true, "cscscscscscs", true},
+      {"burst of show/close pairs", true, "scscscscsc", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetService();
+    ASSERT_NE(fw_.show(kStartGroup, kUser, kCookie), 0);
+    if (row.wait_open) {
+      ASSERT_TRUE(WaitFor([&] { return FindDialog() != nullptr; }));
+    }
+    long long group = 500;
+    long long last_shown = kStartGroup;
+    for (const char* c = row.calls; *c; ++c) {
+      if (*c == 's') {
+        EXPECT_NE(fw_.show(++group, kUser, kCookie), 0);
+        last_shown = group;
+      } else {
+        fw_.close();
+      }
+    }
+    if (row.ends_open) {
+      ASSERT_TRUE(WaitFor([&] { return FindDialog() != nullptr; }));
+      // The dialog asked for last is the one that stays: its start-up asked
+      // for its group, and no later dialog comes.
+      ASSERT_TRUE(WaitFor([&] {
+        const auto g = LoginGroups();
+        return !g.empty() && g.back() == std::to_string(last_shown);
+      })) << "the last dialog starts with the last show's group";
+      Settle(1500);
+      EXPECT_EQ(CountDialogs(), 1);
+      EXPECT_EQ(LoginGroups().back(), std::to_string(last_shown));
+      fw_.close();
+      ASSERT_TRUE(WaitFor([&] { return CountDialogs() == 0; }));
+    } else {
+      Settle(1500);
+      EXPECT_EQ(CountDialogs(), 0);
+    }
+  }
+}
+
+TEST_F(Dialog, TheHostsCallbackMayCloseAndShowAndRunsOnTheDialogThread) {
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  const DWORD dialog_thread = GetWindowThreadProcessId(w, nullptr);
+  // Enter calls back; the host closes and opens again from inside its callback.
+  SetClickHook([](const Click&) {
+    fw_.close();
+    fw_.show(kStartGroup, kUser, kCookie);
+  });
+  PressKey(VK_RETURN);
+  std::vector<Click> got;
+  ASSERT_TRUE(WaitFor([&] { got = TakeClicks(); return !got.empty(); }));
+  EXPECT_EQ(got[0].thread, dialog_thread) << "the callback runs on the dialog thread";
+  EXPECT_NE(got[0].thread, GetCurrentThreadId());
+  SetClickHook(nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(w); }));
+  HWND again = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (again = FindDialog()) != nullptr; })) << "the dialog shown from the callback opens";
+  ASSERT_TRUE(WaitFor([&] { return LoginGroups().size() == 2; }));
+  wnd_ = again;
+  SetForegroundWindow(again);
+  ASSERT_TRUE(WaitFor([&] { return State(again)["focus"].asString() == "search_text_mini"; }));
+
+  // Closing from the callback alone closes it.
+  SetClickHook([](const Click&) { fw_.close(); });
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(again); }));
+  Settle(1000);
+  EXPECT_EQ(CountDialogs(), 0);
+  wnd_ = nullptr;
+}
+
+TEST_F(Dialog, EveryExportReturnsAtOnceWhileTheLastDialogIsStillClosing) {
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  // The host's callback holds the dialog thread (as a slow host would), so
+  // the dialog cannot close until it returns.
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetClickHook([&](const Click&) {
+    SetEvent(entered);
+    WaitForSingleObject(release, 20000);
+  });
+  PressKey(VK_RETURN);
+  ASSERT_EQ(WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+  auto took = [](const std::function<void()>& call) {
+    const ULONGLONG start = GetTickCount64();
+    call();
+    return GetTickCount64() - start;
+  };
+  // A show that has to wait for the closing dialog must not wait here: the
+  // old behaviour held the host's thread for up to 5 s.
+  const ULONGLONG close_ms = took([] { fw_.close(); });
+  const ULONGLONG show_ms = took([] { EXPECT_NE(fw_.show(kStartGroup, kUser, kCookie), 0); });
+  const ULONGLONG callback_ms = took([] { fw_.set_callback(&RecordClick); });
+  const ULONGLONG again_ms = took([] { EXPECT_NE(fw_.show(kStartGroup, kUser, kCookie), 0); });
+  EXPECT_LT(close_ms, 1000u);
+  EXPECT_LT(show_ms, 1000u);
+  EXPECT_LT(callback_ms, 1000u);
+  EXPECT_LT(again_ms, 1000u);
+  EXPECT_TRUE(IsWindow(w)) << "the old dialog is still held by the callback";
+  SetEvent(release);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(w); }));
+  HWND next = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (next = FindDialog()) != nullptr; })) << "the queued dialog opens as soon as it can";
+  wnd_ = next;
+  Settle(1000);
+  EXPECT_EQ(CountDialogs(), 1);
+  SetClickHook(nullptr);
+  CloseHandle(entered);
+  CloseHandle(release);
+}
+
+TEST_F(Dialog, AFaceThatFailsIsNotAskedForOnEverySearch) {
+  // David Müller's face address is one the avatar server does not have (404).
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string david = "/face/10086/100013";
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    Json::Value s = Search(L"david");
+    ASSERT_TRUE(AnyContains(Titles(Rows(s, 0), "member_name"), "Müller"));
+    if (i == 0) {
+      ASSERT_TRUE(WaitFor([&] { return Requests(david).size() == 1; }));
+    }
+    Settle(200);  // a download, if any, would be on its way
+    PressKey(VK_BACK, 5);
+    ASSERT_TRUE(WaitFor([&] { return !Now()["expanded"].asBool(); }));
+  }
+  Settle(500);
+  EXPECT_GE(Requests(david).size(), 1u);
+  EXPECT_LE(Requests(david).size(), 2u) << "five searches showed the row";
+}
+
+TEST_F(Dialog, FacesShowUnderFoldersWithQuotesAmpersandsAndChineseNames) {
+  for (const std::wstring name : {L"O'Brien", L"R&D", L"用户文件夹"}) {
+    SCOPED_TRACE(Narrow(name));
+    folder_ = EnterFreshFolder(name);
+    ResetService();
+    HWND w = Open();
+    ASSERT_NE(w, nullptr);
+    Search(L"wang");
+    ASSERT_TRUE(WaitFor([&] { return FileExists(L"face\\10086\\100003.jpg"); }));
+    // The row's face is drawn: its picture is a saturated colour field, the
+    // row behind it white or grey.
+    bool drawn = false;
+    COLORREF c = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      const Json::Value now = Now();
+      for (const auto& r : Rows(now, 0)) {
+        if (RowText(r, "member_name").find("王芳") == std::string::npos) continue;
+        const Json::Value& rc = r["controls"]["member_face"]["rect"];
+        c = ScreenPixel(w, rc[0].asInt() + 4, rc[1].asInt() + 4);
+        const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+        const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+        drawn = hi - lo > 60;
+      }
+      return drawn;
+    })) << "face pixel " << std::hex << c;
+    Screenshot(w, L"findwell_faces_folder_" + std::to_wstring(Narrow(name).size()) + L".png");
+    fw_.close();
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(w); }));
+    wnd_ = nullptr;
+  }
+}
+
+TEST_F(Dialog, TheEnterTipHidesFromEighteenCharacters) {
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  const int fits = 17 * Now()["scale"].asInt() / 100;
+  TypeText(std::wstring(fits, L'x'));
+  ASSERT_TRUE(WaitFor([&] { return Now()["controls"]["search_text"]["text"].asString().size() == size_t(fits); }));
+  EXPECT_TRUE(Now()["controls"]["search_tips"]["visible"].asBool()) << fits << " characters";
+  TypeText(L"x");
+  ASSERT_TRUE(WaitFor([&] { return !Now()["controls"]["search_tips"]["visible"].asBool(); })) << fits + 1;
+  PressKey(VK_BACK);
+  ASSERT_TRUE(WaitFor([&] { return Now()["controls"]["search_tips"]["visible"].asBool(); })) << "back to " << fits;
+}
+
+TEST_F(Dialog, SelectedRowsRecolourTheirLabelsAndCalendarRowsHideTheGroupColumn) {
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  // "e" gives several rows in every category, calendar entries with and without other organisations.
+  Search(L"e");
+  struct Row {
+    int category;
+    std::map<std::string, unsigned> selected;    // label -> colour while selected
+    std::map<std::string, unsigned> unselected;
+  };
+  const Row rows[] = {
+      {2, {{"title", 0xFFFFFFFFu}, {"username", 0x00FFFFFFu}, {"time", 0x00FFFFFFu}},
+       {{"title", 0xFF151515u}, {"username", 0xFF999999u}, {"time", 0xFF999999u}}},
+      {4, {{"news_title", 0xFFFFFFFFu}, {"news_author", 0x00FFFFFFu}, {"news_time", 0x00FFFFFFu}},
+       {{"news_title", 0xFF151515u}, {"news_author", 0xFF999999u}, {"news_time", 0xFF999999u}}},
+      {5,
+       {{"file_name", 0xFFFFFFFFu}, {"file_size", 0xFFFFFFFFu}, {"user_name", 0xFFFFFFFFu}, {"update_time", 0xFFFFFFFFu}},
+       {{"file_name", 0xFF151515u}, {"file_size", 0xFF999999u}, {"user_name", 0xFF999999u}, {"update_time", 0xFF999999u}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(kCategoryFiles[row.category]);
+    while (Now()["category"].asInt() != row.category) {
+      const int before = Now()["category"].asInt();
+      PressKey(VK_TAB);
+      ASSERT_TRUE(WaitFor([&] { return Now()["category"].asInt() != before; }));
+    }
+    Json::Value s = WaitAnswer(row.category, "e");
+    ASSERT_GE(Rows(s, row.category).size(), 2u);
+    PressKey(VK_DOWN);  // the first row, selected
+    ASSERT_TRUE(WaitFor([&] { return Now()["lists"][row.category]["cursel"].asInt() == 0; }));
+    s = Now();
+    // A file row without a size (a folder) hides its size label: find a row that shows one.
+    const Json::Value& first = Rows(s, row.category)[0];
+    for (const auto& [label, colour] : row.selected) {
+      if (!first["controls"][label]["visible"].asBool()) continue;
+      EXPECT_EQ(first["controls"][label]["textcolor"].asUInt(), colour) << label << " selected";
+    }
+    PressKey(VK_DOWN);  // the next row: the first is unselected
+    ASSERT_TRUE(WaitFor([&] { return Now()["lists"][row.category]["cursel"].asInt() == 1; }));
+    s = Now();
+    for (const auto& [label, colour] : row.unselected)
+      EXPECT_EQ(Rows(s, row.category)[0]["controls"][label]["textcolor"].asUInt(), colour) << label << " unselected";
+    PressKey(VK_UP, 2);
+    ASSERT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "search_text"; }));
+  }
+
+  // Calendar rows: a multi-organisation entry shows its group column; any
+  // other hides it and its gap, so the subject starts the line.
+  PressKey(VK_TAB, 3);  // file -> member -> task -> calendar
+  Json::Value s = WaitAnswer(2, "e");
+  Json::Value cal;
+  Json::Reader().parse(Http("GET", Api("calendar/search") + "?keyword=e&start=0&limit=20"), cal);
+  const Json::Value& list = cal["data"]["list"];
+  ASSERT_EQ(Rows(s, 2).size(), list.size());
+  int hidden = 0, shown = 0;
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(list[i]["content"].asString());
+    const Json::Value& c = Rows(s, 2)[i]["controls"];
+    const bool multi = list[i]["multi"].asInt() != 0;
+    EXPECT_EQ(c["group"]["visible"].asBool(), multi);
+    EXPECT_EQ(c["group_blank"]["visible"].asBool(), multi);
+    if (multi) {
+      ++shown;
+      EXPECT_NE(c["group_img"]["bkimage"].asString().find("calendar_cross_company.png"), std::string::npos);
+      EXPECT_GT(c["username"]["rect"][0].asInt(), c["title"]["rect"][0].asInt());
+    } else {
+      ++hidden;
+      EXPECT_EQ(c["username"]["rect"][0].asInt(), c["title"]["rect"][0].asInt()) << "the subject starts the line";
+    }
+  }
+  EXPECT_GT(hidden, 0);
+  EXPECT_GT(shown, 0);
+}
+
+// fetchwell.dll missing or missing one export: each run as its own process
+// (FINDWELL_TEST_FETCHWELL=none, no_post_data or no_call_back), with a copy of
+// Findwell.dll in a folder beside the fetchwell under test and the build's bin
+// folder off the search path.
+class PartialFetchwell : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Gdiplus::GdiplusStartupInput in;
@@ -639,18 +936,25 @@ class NoFetchwell : public ::testing::Test {
   }
   static ULONG_PTR gdiplus_;
 };
-ULONG_PTR NoFetchwell::gdiplus_ = 0;
+ULONG_PTR PartialFetchwell::gdiplus_ = 0;
 
-TEST_F(NoFetchwell, TheDialogOpensSearchesInVainAndEnterStillWorks) {
-  wchar_t flag[4] = {};
-  if (!GetEnvironmentVariableW(L"FINDWELL_TEST_NO_FETCHWELL", flag, 4)) GTEST_SKIP() << "run by its own ctest entry";
+TEST_F(PartialFetchwell, FindwellBindsWhatItCallsAndWithoutItStillOpensAndHandsOnEnter) {
+  wchar_t flag[32] = {};
+  if (!GetEnvironmentVariableW(L"FINDWELL_TEST_FETCHWELL", flag, 32)) GTEST_SKIP() << "run by its own ctest entries";
+  const std::wstring variant = flag;
   wchar_t exe[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   std::wstring build = exe;
   build = build.substr(0, build.find_last_of(L'\\'));
   build = build.substr(0, build.find_last_of(L'\\'));
-  const std::wstring dir = EnterFreshFolder(L"findwell-nofetch");
+  const std::wstring dir = EnterFreshFolder(L"findwell-fetchwell-" + variant);
   ASSERT_TRUE(CopyFileW((build + L"\\bin\\Findwell.dll").c_str(), (dir + L"\\Findwell.dll").c_str(), FALSE));
+  if (variant != L"none") {
+    // The forwarding fetchwell.dll and, under another name, the real one.
+    ASSERT_TRUE(CopyFileW((build + L"\\tests\\fetchwell_" + variant + L"\\fetchwell.dll").c_str(),
+                          (dir + L"\\fetchwell.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((build + L"\\bin\\fetchwell.dll").c_str(), (dir + L"\\fetchwell_real.dll").c_str(), FALSE));
+  }
   // The search path without the build's bin folder (where fetchwell.dll is).
   wchar_t path[32768] = {};
   GetEnvironmentVariableW(L"PATH", path, 32768);
@@ -666,7 +970,15 @@ TEST_F(NoFetchwell, TheDialogOpensSearchesInVainAndEnterStillWorks) {
     start = end + 1;
   }
   SetEnvironmentVariableW(L"PATH", kept.c_str());
-  ASSERT_EQ(LoadLibraryW(L"fetchwell.dll"), nullptr) << "fetchwell.dll must not be findable here";
+  if (variant == L"none") {
+    ASSERT_EQ(LoadLibraryW(L"fetchwell.dll"), nullptr) << "fetchwell.dll must not be findable here";
+  } else {
+    HMODULE here = LoadLibraryW(L"fetchwell.dll");
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(GetProcAddress(here, variant == L"no_post_data" ? "set_post_data" : "set_call_back"), nullptr);
+    EXPECT_NE(GetProcAddress(here, "create_request"), nullptr) << "the forwarders resolve";
+  }
+  const bool results = variant == L"no_post_data";
   Findwell fw;
   ASSERT_TRUE(fw.Load(L"Findwell.dll"));
   fw.set_callback(&RecordClick);
@@ -676,20 +988,31 @@ TEST_F(NoFetchwell, TheDialogOpensSearchesInVainAndEnterStillWorks) {
   ASSERT_TRUE(WaitFor([&] { return (w = FindDialog()) != nullptr; }));
   SetForegroundWindow(w);
   ASSERT_TRUE(WaitFor([&] { return State(w)["focus"].asString() == "search_text_mini"; }));
-  TypeText(L"abc");
+  TypeText(results ? L"wang" : L"abc");
   ASSERT_TRUE(WaitFor([&] { return State(w)["expanded"].asBool(); }));
-  Settle(1200);  // two ticks: the searches cannot start
-  Json::Value s = State(w);
-  EXPECT_TRUE(s["controls"]["searching_text"]["visible"].asBool());
-  EXPECT_EQ(s["controls"]["searching_text"]["text"].asString(), "正在搜索关于“abc”的成员");
-  EXPECT_EQ(Rows(s, 0).size(), 0u);
-  EXPECT_EQ(Requests("/api/").size(), 0u);
-  Screenshot(w, L"findwell_no_fetchwell.png");
+  Json::Value s;
+  if (results) {
+    // set_post_data is never called, so its absence changes nothing.
+    ASSERT_TRUE(WaitFor([&] {
+      s = State(w);
+      return !s["controls"]["searching_text"]["visible"].asBool() && Rows(s, 0).size() >= 2;
+    }));
+    EXPECT_TRUE(AnyContains(Titles(Rows(s, 0), "member_name"), "王芳"));
+    EXPECT_EQ(Requests(Api("contact/get_all_list")).size(), 1u);
+  } else {
+    Settle(1200);  // two ticks: the searches cannot start
+    s = State(w);
+    EXPECT_TRUE(s["controls"]["searching_text"]["visible"].asBool());
+    EXPECT_EQ(s["controls"]["searching_text"]["text"].asString(), "正在搜索关于“abc”的成员");
+    EXPECT_EQ(Rows(s, 0).size(), 0u);
+    EXPECT_EQ(Requests("/api/").size(), 0u);
+    if (variant == L"none") Screenshot(w, L"findwell_no_fetchwell.png");
+  }
   PressKey(VK_RETURN);
   std::vector<Click> got;
   ASSERT_TRUE(WaitFor([&] { got = TakeClicks(); return !got.empty(); }));
   EXPECT_EQ(got[0].kind, 6);
-  EXPECT_EQ(got[0].url, ServiceBase() + "/s?wd=abc&tn=zq_test&ch=6");
+  EXPECT_EQ(got[0].url, ServiceBase() + (results ? "/s?wd=wang&tn=zq_test&ch=6" : "/s?wd=abc&tn=zq_test&ch=6"));
   fw.close();
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(w); }));
 }

@@ -25,6 +25,7 @@ bool Findwell::Load(const wchar_t* file_name) {
 namespace {
 std::mutex g_clickMutex;
 std::vector<Click> g_clicks;
+std::function<void(const Click&)> g_clickHook;
 std::string g_probeAnswer;
 HWND g_sink = nullptr;
 
@@ -55,8 +56,19 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
 }  // namespace
 
 void __cdecl RecordClick(int kind, long long first, long long second, const char* text, const char* url) {
+  const Click click{kind, first, second, text ? text : "(null)", url ? url : "(null)", GetCurrentThreadId()};
+  std::function<void(const Click&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(g_clickMutex);
+    g_clicks.push_back(click);
+    hook = g_clickHook;
+  }
+  if (hook) hook(click);
+}
+
+void SetClickHook(std::function<void(const Click&)> hook) {
   std::lock_guard<std::mutex> lock(g_clickMutex);
-  g_clicks.push_back(Click{kind, first, second, text ? text : "(null)", url ? url : "(null)"});
+  g_clickHook = std::move(hook);
 }
 
 std::vector<Click> TakeClicks() {
@@ -217,6 +229,15 @@ void WheelAt(HWND wnd, int x, int y, int notches) {
   for (int i = 0; i < std::abs(notches); ++i)
     in.push_back(MouseInput(p.x, p.y, MOUSEEVENTF_WHEEL, static_cast<DWORD>(notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA)));
   Send(in);
+}
+
+COLORREF ScreenPixel(HWND wnd, int x, int y) {
+  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const POINT p = ToScreen(wnd, x, y);
+  HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, p.x, p.y);
+  ReleaseDC(nullptr, dc);
+  return c;
 }
 
 bool Screenshot(HWND wnd, const std::wstring& name) {

@@ -29,10 +29,13 @@ struct Click {
   int kind = -1;
   long long first = 0, second = 0;
   std::string text, url;
+  DWORD thread = 0;  // the thread the callback ran on
 };
-// Installed as the host callback: records every call.
+// Installed as the host callback: records every call, then runs the hook (if
+// any) on the callback's thread, as a host would act from its callback.
 void __cdecl RecordClick(int kind, long long first, long long second, const char* text, const char* url);
 std::vector<Click> TakeClicks();
+void SetClickHook(std::function<void(const Click&)> hook);
 
 // ---- the mock service ------------------------------------------------------------
 std::string ServiceBase();  // "http://127.0.0.1:<ZQ_MOCK_PORT>"
@@ -66,6 +69,10 @@ void PressKey(WORD vk, int times = 1);
 void ClickAt(HWND wnd, int client_x, int client_y);
 void ClickRow(HWND wnd, const Json::Value& row);
 void WheelAt(HWND wnd, int client_x, int client_y, int notches);  // negative: down
+
+// ---- the screen ------------------------------------------------------------------------
+// The colour the screen shows at a client point of wnd (after a repaint).
+COLORREF ScreenPixel(HWND wnd, int client_x, int client_y);
 
 // ---- screenshots --------------------------------------------------------------------
 // Saves what the screen shows of wnd as <artifact dir>\name (no-op without a dir).

@@ -30,11 +30,30 @@ target_include_directories(findwell_dialog_test PRIVATE ${CMAKE_CURRENT_SOURCE_D
 add_dependencies(findwell_dialog_test Findwell fetchwell)
 set_property(TEST findwell_dialog_test APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=Dialog.*")
 
-# fetchwell.dll missing: the same program in a process of its own.
-add_test(NAME findwell_no_fetchwell_test COMMAND findwell_dialog_test --gtest_color=no --gtest_filter=NoFetchwell.*)
-set_tests_properties(findwell_no_fetchwell_test PROPERTIES
-  FIXTURES_REQUIRED findwell_mock TIMEOUT 120 LABELS workspace_search
-  ENVIRONMENT "${_fw_env};FINDWELL_TEST_NO_FETCHWELL=1")
+# fetchwell.dll missing, or missing one export: the same program in a process
+# of its own each, with Findwell.dll copied into a folder beside the fetchwell
+# under test (none; one that forwards every export but set_post_data, which
+# Findwell never calls; one without set_call_back, which it needs).
+foreach(_fw_variant no_post_data no_call_back)
+  add_library(findwell_test_fetchwell_${_fw_variant} SHARED tests/fetchwell_forwarder.c tests/fetchwell_${_fw_variant}.def)
+  set_target_properties(findwell_test_fetchwell_${_fw_variant} PROPERTIES
+    OUTPUT_NAME fetchwell PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fetchwell_${_fw_variant}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fetchwell_${_fw_variant}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fetchwell_${_fw_variant})
+  add_dependencies(findwell_dialog_test findwell_test_fetchwell_${_fw_variant})
+endforeach()
+foreach(_fw_variant none no_post_data no_call_back)
+  if(_fw_variant STREQUAL "none")
+    set(_fw_name findwell_no_fetchwell_test)
+  else()
+    set(_fw_name findwell_fetchwell_${_fw_variant}_test)
+  endif()
+  add_test(NAME ${_fw_name} COMMAND findwell_dialog_test --gtest_color=no --gtest_filter=PartialFetchwell.*)
+  set_tests_properties(${_fw_name} PROPERTIES
+    FIXTURES_REQUIRED findwell_mock TIMEOUT 120 LABELS workspace_search
+    ENVIRONMENT "${_fw_env};FINDWELL_TEST_FETCHWELL=${_fw_variant}")
+endforeach()
 
 # The window at 200 %: a private copy of a prefix set to 192 dpi, on an Xvfb
 # of its own that is tall enough for the expanded window.

@@ -24,7 +24,7 @@ namespace {
 void Issue(CMainWnd* owner, HWND wnd, CUserController::Mode mode, std::string url) {
   auto request = std::make_unique<CUserController>(owner, mode, std::move(url));
   // Registered on success: the registry hands it back to OnResponse.
-  if (request->Search(wnd, std::string(), 0) == 0) request.release();
+  if (request->Start(wnd, std::string(), 0) == 0) request.release();
 }
 }  // namespace
 

@@ -27,9 +27,17 @@ std::string CCategoryController::GetQuery() {
 
 std::string CCategoryController::GetCookie() { return Account().Cookie(); }
 
+int CCategoryController::Search(HWND wnd, const std::string& keyword, int offset) {
+  // A search that cannot start leaves the busy display as it is.
+  if (Start(wnd, keyword, offset) != 0) return -1;
+  // A next page keeps the rows already shown.
+  owner_->SetBusy(offset == 0);
+  return 0;
+}
+
 void CCategoryController::OnResponse(int /*status*/, const std::string& body) {
   // The status is not consulted: an error page is judged by its body.
-  owner_->ClearBusy();
+  owner_->SetBusy(false);
   if (!Fill(body)) return;
   owner_->UpdateEmptyPicture();
 }

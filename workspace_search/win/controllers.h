@@ -14,6 +14,9 @@ namespace findwell {
 class CCategoryController : public IRequestInterface {
  public:
   CCategoryController(CMainWnd* owner, int kind) : IRequestInterface(owner), kind_(kind) {}
+  // Starts the category's search for keyword from offset and shows the list
+  // busy (a first page) or not (a next page). 0 when started, -1 when not.
+  int Search(HWND wnd, const std::string& keyword, int offset);
   std::string GetUrl() override;
   std::string GetQuery() override;
   std::string GetCookie() override;

@@ -8,9 +8,9 @@ namespace findwell {
 
 // The host's click callback (null until installed); read on the dialog thread.
 ItemClickCallback GetItemClickCallback();
-// The dialog window is being destroyed: show_search_dlg must no longer treat
-// it as the open dialog.
-void UnpublishDialog();
+// The dialog window is being destroyed (whoever closed it): show_search_dlg
+// no longer treats it as the open dialog and queues a new one behind it.
+void DialogWindowGone();
 // Whether the test-probe message is answered (FINDWELL_TEST_PROBE=1 when the
 // dialog opened).
 bool ProbeEnabled();

@@ -110,8 +110,9 @@ void CFaceManager::RequestFace(CMainWnd* owner, HWND wnd, int64_t group_id, int6
   // Only web addresses: an answer must not make us read local files or
   // speak other protocols.
   if (!IsHttpUrl(request.url)) return;
+  if (!failures_.MayRequest(group_id, user_id, tid, static_cast<int64_t>(GetTickCount64()))) return;
   auto controller = std::make_unique<CFaceController>(owner, std::move(request));
-  if (controller->Search(wnd, std::string(), 0) == 0) controller.release();
+  if (controller->Start(wnd, std::string(), 0) == 0) controller.release();
 }
 
 void CFaceManager::Register(RequestFaceObserver* observer) { observers_.push_back(observer); }
@@ -139,6 +140,11 @@ void CFaceManager::OnDownloaded(const FaceRequest& r, int status, const std::str
       org_avatars_[r.group_id] = path;
     }
   }
+  if (success) {
+    failures_.Succeeded(r.group_id, r.user_id, r.tid);
+  } else {
+    failures_.Failed(r.group_id, r.user_id, r.tid, static_cast<int64_t>(GetTickCount64()));
+  }
   // Observers may unregister while being told (a row rebuilt): walk a copy
   // and skip the ones that left.
   const std::vector<RequestFaceObserver*> snapshot = observers_;
@@ -162,7 +168,7 @@ std::wstring FacePictureDescriptor(const std::string& relative_path) {
   wchar_t buf[MAX_PATH] = {};
   const DWORD n = GetFullPathNameW(zq::Utf8ToWide(relative_path).c_str(), MAX_PATH, buf, nullptr);
   const std::wstring full = (n > 0 && n < MAX_PATH) ? std::wstring(buf, n) : zq::Utf8ToWide(relative_path);
-  return L"file='" + full + L"'";
+  return zq::Utf8ToWide(ImageFileDescriptor(zq::WideToUtf8(full)));
 }
 
 }  // namespace findwell

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/face_cache.h"
 #include "win/request.h"
 
 namespace findwell {
@@ -47,6 +48,9 @@ class CFaceManager {
   void RequestFace(CMainWnd* owner, HWND wnd, int64_t group_id, int64_t user_id, const std::string& tid,
                    const std::string& url);
 
+  // A dialog starts: faces that failed in the last one may be asked for again.
+  void NewDialog() { failures_.Clear(); }
+
   void Register(RequestFaceObserver* observer);
   void Unregister(RequestFaceObserver* observer);
 
@@ -58,6 +62,7 @@ class CFaceManager {
   std::map<int64_t, std::string> org_avatars_;
   std::map<std::string, std::string> chat_faces_;
   std::vector<RequestFaceObserver*> observers_;
+  FaceFailureMemory failures_;
 };
 
 // One avatar download; deletes itself when its answer has been handled.
@@ -77,8 +82,10 @@ class CFaceController : public IRequestInterface {
   FaceRequest request_;
 };
 
-// "file='<absolute path>'" for a cached picture: the kit reads pictures that
-// are not in the skin package from disk only by absolute path.
+// The kit's descriptor of a cached picture by its absolute path (the kit reads
+// pictures that are not in the skin package from disk only by absolute path),
+// quoted so that no character of the current folder changes it; "" when the
+// path cannot be expressed.
 std::wstring FacePictureDescriptor(const std::string& relative_path);
 
 }  // namespace findwell

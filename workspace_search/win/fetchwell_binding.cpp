@@ -24,7 +24,6 @@ FetchwellBinding* BindFetchwell() {
   all &= Look(lib, "create_request", b.create_request);
   all &= Look(lib, "start_request", b.start_request);
   all &= Look(lib, "cancel_request", b.cancel_request);
-  all &= Look(lib, "set_post_data", b.set_post_data);
   all &= Look(lib, "set_cookie", b.set_cookie);
   all &= Look(lib, "set_user_data", b.set_user_data);
   all &= Look(lib, "set_call_back", b.set_call_back);

@@ -6,13 +6,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/account_context.h"
+#include "core/dialog_lifecycle.h"
 #include "skinkit/win/skinkit.h"
 #include "win/account_requests.h"
 #include "win/dialog_state.h"
+#include "win/face_manager.h"
 #include "win/main_wnd.h"
 #include "win/settings_win.h"
 
@@ -26,19 +28,12 @@ HMODULE g_module = nullptr;
 std::atomic<ItemClickCallback> g_callback{nullptr};
 std::atomic<bool> g_probe{false};
 
-// Who the open dialog is. The host's threads read and write it under the
-// lock; the window itself lives on the dialog thread.
-std::mutex g_mutex;
-HWND g_published = nullptr;   // set once the window exists and the account is seeded
-HANDLE g_thread = nullptr;    // the running dialog thread, or null
-bool g_closing = false;       // its window is being destroyed
-bool g_closePending = false;  // close_search_dlg came before the window was published
+DialogLifecycle& Lifecycle() {
+  static DialogLifecycle* lifecycle = new DialogLifecycle;  // lives for the process
+  return *lifecycle;
+}
 
-struct StartRecord {
-  int64_t group_id = 0;
-  int64_t user_id = 0;
-  std::string cookie;
-};
+HWND AsWindow(DialogLifecycle::Window w) { return reinterpret_cast<HWND>(w); }
 
 bool EnvIsOne(const wchar_t* name) {
   wchar_t buf[8] = {};
@@ -59,10 +54,11 @@ void GiveSkinToKit() {
   (void)skinkit::PaintManager::LoadResourceIndex(L"res.xml");
 }
 
-void RunDialog(const StartRecord& start) {
+void RunDialog(const DialogStart& start) {
   GiveSkinToKit();
   RefreshServiceSettings();
   g_probe = EnvIsOne(L"FINDWELL_TEST_PROBE");
+  CFaceManager::Instance().NewDialog();
 
   auto* wnd = new CMainWnd;
   HWND hwnd = wnd->CreateDialogWindow();
@@ -74,45 +70,32 @@ void RunDialog(const StartRecord& start) {
   account.Seed(start.group_id, start.user_id, start.cookie);
   RequestLoginInfo(wnd, hwnd);
   RequestRoundTables(wnd, hwnd);
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_closePending) {
-      g_closePending = false;
-      PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    } else {
-      g_published = hwnd;
-    }
-  }
+  // A close that came while the window was being made closes it now.
+  if (!Lifecycle().Publish(reinterpret_cast<DialogLifecycle::Window>(hwnd))) PostMessageW(hwnd, WM_CLOSE, 0, 0);
   skinkit::PaintManager::MessageLoop();
   // The quit request ends the loop with the window still there: destroy it
   // here, so its object and requests are freed on this thread.
-  if (IsWindow(hwnd)) {
-    DestroyWindow(hwnd);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == kRequestDoneMessage) delete reinterpret_cast<RequestDone*>(msg.wParam);
-    }
-  }
+  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  // Answers posted to the window that it never took go with it.
+  DropAnswersFor(hwnd);
 }
 
-DWORD WINAPI DialogThread(void* param) {
-  std::unique_ptr<StartRecord> start(static_cast<StartRecord*>(param));
-  const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-  if (com) {
-    try {
-      RunDialog(*start);
-    } catch (...) {
-      // Nothing may leave the thread; the dialog simply ends.
+// Runs the dialogs the host asks for, one after another, until none is
+// wanted: a show that comes while a dialog closes is started here as soon as
+// the last one is gone, so no export ever waits for a window.
+DWORD WINAPI DialogThread(void*) {
+  try {
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    while (std::optional<DialogStart> start = Lifecycle().NextDialog()) {
+      if (!com) continue;  // no window without COM; the show is dropped
+      try {
+        RunDialog(*start);
+      } catch (...) {
+        // Nothing may leave the thread; this dialog simply ends.
+      }
     }
-    CoUninitialize();
-  }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_published = nullptr;
-  g_closing = false;
-  g_closePending = false;
-  if (g_thread) {
-    CloseHandle(g_thread);
-    g_thread = nullptr;
+    if (com) CoUninitialize();
+  } catch (...) {
   }
   return 0;
 }
@@ -121,61 +104,40 @@ DWORD WINAPI DialogThread(void* param) {
 
 ItemClickCallback GetItemClickCallback() { return g_callback.load(); }
 
-void UnpublishDialog() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_published = nullptr;
-  g_closing = true;
-}
+void DialogWindowGone() { Lifecycle().WindowGone(); }
 
 bool ProbeEnabled() { return g_probe.load(); }
 
 namespace {
 
 int ShowDialog(int64_t group_id, int64_t user_id, const char* cookie) {
-  std::unique_lock<std::mutex> lock(g_mutex);
-  if (g_published) {
-    HWND wnd = g_published;
-    lock.unlock();
-    return SetForegroundWindow(wnd) ? 1 : 0;
-  }
-  if (g_thread && !g_closing) return 1;  // a dialog is starting; it comes up by itself
-  if (g_thread) {
-    // The last dialog is going away: let its thread end first (one at a time).
-    HANDLE old = nullptr;
-    DuplicateHandle(GetCurrentProcess(), g_thread, GetCurrentProcess(), &old, SYNCHRONIZE, FALSE, 0);
-    lock.unlock();
-    if (old) {
-      WaitForSingleObject(old, 5000);
-      CloseHandle(old);
+  DialogStart start;
+  start.group_id = group_id;
+  start.user_id = user_id;
+  start.cookie = cookie ? cookie : "";
+  const DialogLifecycle::ShowOutcome out = Lifecycle().Show(start);
+  switch (out.action) {
+    case DialogLifecycle::ShowAction::kBringToFront:
+      return SetForegroundWindow(AsWindow(out.window)) ? 1 : 0;
+    case DialogLifecycle::ShowAction::kStartThread: {
+      HANDLE thread = CreateThread(nullptr, 0, DialogThread, nullptr, 0, nullptr);
+      if (!thread) {
+        Lifecycle().ThreadNotStarted();
+        return 0;
+      }
+      CloseHandle(thread);  // the thread ends by itself; nobody waits for it
+      return 1;
     }
-    lock.lock();
-    if (g_thread) return 0;
+    case DialogLifecycle::ShowAction::kNothing:
+      return 1;  // starting, or queued behind the dialog that closes
   }
-  auto start = std::make_unique<StartRecord>();
-  start->group_id = group_id;
-  start->user_id = user_id;
-  start->cookie = cookie ? cookie : "";
-  g_closePending = false;
-  g_closing = false;
-  HANDLE thread = CreateThread(nullptr, 0, DialogThread, start.get(), CREATE_SUSPENDED, nullptr);
-  if (!thread) return 0;
-  start.release();
-  g_thread = thread;
-  ResumeThread(thread);
-  return 1;
+  return 0;
 }
 
 void CloseDialog() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_published) {
-    CAccountContext::Instance().Clear();
-    PostMessageW(g_published, WM_CLOSE, 0, 0);
-    g_published = nullptr;
-  } else if (g_thread && !g_closing) {
-    // Still starting: the thread closes its window instead of publishing it.
-    CAccountContext::Instance().Clear();
-    g_closePending = true;
-  }
+  const DialogLifecycle::CloseOutcome out = Lifecycle().Close();
+  if (out.ended) CAccountContext::Instance().Clear();
+  if (out.window) PostMessageW(AsWindow(out.window), WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -208,6 +170,7 @@ FINDWELL_API void FINDWELL_CALL close_search_dlg(void) {
 }
 
 FINDWELL_API int FINDWELL_CALL set_itemclick_callback(ItemClickCallback callback) {
+  // Stores a pointer and converts it: nothing here can throw.
   findwell::g_callback.store(callback);
   return static_cast<int>(reinterpret_cast<intptr_t>(callback));
 }

@@ -25,6 +25,15 @@ std::wstring W(const std::string& utf8) { return zq::Utf8ToWide(utf8); }
 std::wstring W(const char* utf8) { return zq::Utf8ToWide(utf8 ? utf8 : ""); }
 std::string U(const std::wstring& wide) { return zq::WideToUtf8(wide); }
 
+// Sizes at 100 %; the kit scales them to the screen's DPI.
+// The window as created; the skin then gives it its collapsed size.
+constexpr int kCreateWidth = 487;
+constexpr int kCreateHeight = 63;
+// Heights of the collapsed box and of the expanded window with its lists.
+constexpr int kCollapsedHeight = 78;
+constexpr int kExpandedHeight = 448;
+// The search timer's period: a burst of typing starts one search.
+constexpr UINT kSearchPeriodMs = 500;
 // Characters of the search text up to which the Enter tip still fits beside it.
 constexpr int kTipsMaxChars = 17;
 // Right text padding of an edit while the tip is shown beside it, so the
@@ -57,13 +66,13 @@ CMainWnd::CMainWnd() { m_probeMessage = RegisterWindowMessageW(L"ZenqoFindwellPr
 CMainWnd::~CMainWnd() {
   // No answer may reach the controllers that go away with this object.
   DropRequestsOf(this);
-  UnpublishDialog();
+  DialogWindowGone();
   PostQuitMessage(0);
 }
 
 HWND CMainWnd::CreateDialogWindow() {
   HWND hwnd = Create(nullptr, W(text::kWindowTitle).c_str(), WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE,
-                     WS_EX_TOOLWINDOW, 0, 0, 487, 63);
+                     WS_EX_TOOLWINDOW, 0, 0, kCreateWidth, kCreateHeight);
   if (!hwnd) return nullptr;
   CenterWindow();
   ShowWindow(true, true);
@@ -73,6 +82,15 @@ HWND CMainWnd::CreateDialogWindow() {
 }
 
 void CMainWnd::InitWindow() {
+  try {
+    FindControls();
+  } catch (...) {
+    // Out of memory while building: the window stays, without what failed
+    // (every user of a control or controller checks it).
+  }
+}
+
+void CMainWnd::FindControls() {
   m_miniBox = m_pm.FindControl(L"searh_box_mini");
   m_box = m_pm.FindControl(L"searh_box");
   m_miniEdit = m_pm.FindControlAs<skinkit::Edit>(L"search_text_mini");
@@ -121,9 +139,13 @@ void CMainWnd::SetEditText(skinkit::Edit* edit, const std::wstring& text) {
   edit->SetSel(end, end);  // typing goes on after the text
 }
 
+bool CMainWnd::TipFits(const std::wstring& text) const {
+  return static_cast<int>(text.size()) <= kTipsMaxChars * m_pm.GetDpiScale() / 100;
+}
+
 void CMainWnd::UpdateTips(const std::wstring& text) {
   if (!m_tips) return;
-  const bool show = static_cast<int>(text.size()) <= kTipsMaxChars * m_pm.GetDpiScale() / 100;
+  const bool show = TipFits(text);
   m_tips->SetVisible(show);
   for (skinkit::Edit* e : {m_miniEdit, m_edit}) {
     if (!e) continue;
@@ -133,21 +155,22 @@ void CMainWnd::UpdateTips(const std::wstring& text) {
 }
 
 void CMainWnd::OnTextChanged() {
-  m_pending = CurrentText();
-  if (m_pending.empty()) {
+  const std::wstring text = CurrentText();
+  m_pending.Set(U(text));
+  if (text.empty()) {
     Collapse();
     return;
   }
-  UpdateTips(m_pending);
-  ShowBusy();
+  UpdateTips(text);
+  SetBusy(true);
   Expand();
 }
 
 void CMainWnd::OnTimerTick() {
-  if (m_pending.empty()) return;
-  OutputDebugStringW((m_pending + L"\n").c_str());
-  m_controllers[m_category]->Search(m_hwnd, U(m_pending), 0);
-  m_pending.clear();
+  const std::string keyword = m_pending.Take();
+  if (keyword.empty()) return;
+  OutputDebugStringW((W(keyword) + L"\n").c_str());
+  if (CCategoryController* c = m_controllers[m_category].get()) c->Search(m_hwnd, keyword, 0);
 }
 
 void CMainWnd::Expand() {
@@ -158,7 +181,7 @@ void CMainWnd::Expand() {
   // Same width and place; only when the taller window would run off the
   // bottom of its monitor's work area does it move up (never above the top),
   // so the lists stay on screen.
-  const int height = m_pm.Scale(448);
+  const int height = m_pm.Scale(kExpandedHeight);
   int top = rc.top;
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
@@ -181,7 +204,7 @@ void CMainWnd::Collapse() {
   const std::wstring text = CurrentText();
   RECT rc;
   GetWindowRect(m_hwnd, &rc);
-  SetWindowPos(m_hwnd, nullptr, 0, 0, rc.right - rc.left, m_pm.Scale(78), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(m_hwnd, nullptr, 0, 0, rc.right - rc.left, m_pm.Scale(kCollapsedHeight), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (m_box) m_box->SetVisible(false);
   if (m_miniBox) m_miniBox->SetVisible(true);
   m_expanded = false;
@@ -192,21 +215,18 @@ void CMainWnd::Collapse() {
 // ---- busy display and rows ----------------------------------------------------
 skinkit::List* CMainWnd::CurrentList() const { return m_lists[m_category]; }
 
-void CMainWnd::ShowBusy() {
-  skinkit::List* list = CurrentList();
-  if (list) {
+void CMainWnd::SetBusy(bool busy) {
+  for (skinkit::List* list : m_lists)
+    if (list) list->SetBkImage(L"");
+  if (m_searching) m_searching->SetVisible(false);
+  if (!busy) return;
+  if (skinkit::List* list = CurrentList()) {
     list->RemoveAll();
     list->SetBkImage(W(text::kSearchingPicture));
   }
   if (!m_searching) return;
   m_searching->SetText(W(SearchingLabel(U(CurrentText()), m_category)));
   m_searching->SetVisible(true);
-}
-
-void CMainWnd::ClearBusy() {
-  for (skinkit::List* list : m_lists)
-    if (list) list->SetBkImage(L"");
-  if (m_searching) m_searching->SetVisible(false);
 }
 
 void CMainWnd::UpdateEmptyPicture() {
@@ -354,9 +374,11 @@ void CMainWnd::SelectCategory(int index) {
     opt->SetFocus();
   }
   if (skinkit::List* list = m_lists[index]) {
-    if (list->GetCurSel() >= 0) list->SelectItem(list->GetCurSel(), true);
+    if (list->GetCurSel() >= 0) SelectRow(list, list->GetCurSel());
   }
 }
+
+void CMainWnd::SelectRow(skinkit::List* list, int index) { list->SelectItem(index, true); }
 
 void CMainWnd::OnCategorySelected(skinkit::Control* sender) {
   if (m_suppressNextSelection) {
@@ -369,7 +391,7 @@ void CMainWnd::OnCategorySelected(skinkit::Control* sender) {
   // The option of a group that lost its selection reports too: only the
   // newly selected one chooses the category.
   if (auto* opt = dynamic_cast<skinkit::Option*>(sender); opt && !opt->IsSelected()) return;
-  ClearBusy();
+  SetBusy(false);
   SelectCategory(index);
   const std::string text = U(CurrentText());
   CCategoryController* c = m_controllers[index].get();
@@ -381,6 +403,7 @@ void CMainWnd::LoadMore(skinkit::Control* sender) {
   skinkit::List* list = CurrentList();
   if (!list || sender != list) return;
   CCategoryController* c = m_controllers[m_category].get();
+  if (!c) return;
   const int offset = NextPageOffset(m_category, list->GetCount(), c->total(), list->GetScrollRange().cy,
                                     list->GetScrollPos().cy);
   if (offset >= 0) c->Search(m_hwnd, U(CurrentText()), offset);
@@ -435,7 +458,7 @@ bool CMainWnd::OnKeyDown(WPARAM key) {
           list->SetFocus();
           break;
         case DownTarget::kListSelectFirst:
-          list->SelectItem(FirstRowIndex(m_category), true);
+          SelectRow(list, FirstRowIndex(m_category));
           break;
       }
       return true;
@@ -521,9 +544,9 @@ void CMainWnd::HandleNotify(skinkit::TNotifyUI& msg) {
     if (fromEdit && !m_settingText) OnTextChanged();
   } else if (msg.sType == L"setfocus") {
     if (!fromEdit) return;
-    ::SetTimer(m_hwnd, kSearchTimerId, 500, nullptr);
+    ::SetTimer(m_hwnd, kSearchTimerId, kSearchPeriodMs, nullptr);
     const std::wstring text = CurrentText();
-    if (m_tips && static_cast<int>(text.size()) <= kTipsMaxChars * m_pm.GetDpiScale() / 100) UpdateTips(text);
+    if (m_tips && TipFits(text)) UpdateTips(text);
     OutputDebugStringW(W(text::kDebugSetFocus).c_str());
   } else if (msg.sType == L"killfocus") {
     if (!fromEdit) return;
@@ -551,9 +574,10 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BO
   handled = TRUE;
   if (msg == kRequestDoneMessage) {
     try {
-      OnRequestDone(reinterpret_cast<RequestDone*>(wParam));
+      // wParam is only an id: the answer itself waits in the mailbox.
+      OnRequestDone(m_hwnd, static_cast<int>(wParam));
     } catch (...) {
-      // A bad answer ends here; the record was freed by OnRequestDone.
+      // A bad answer ends here; its record went with it.
     }
     return 0;
   }

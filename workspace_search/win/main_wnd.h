@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/results.h"
+#include "core/search_logic.h"
 #include "skinkit/win/skinkit.h"
 #include "win/controllers.h"
 
@@ -22,8 +23,10 @@ class CMainWnd : public skinkit::WindowImplBase {
   HWND CreateDialogWindow();
 
   // ---- operations offered to the controllers --------------------------------
-  void ShowBusy();
-  void ClearBusy();
+  // The one place the busy display changes. Busy: the current list is
+  // emptied and shows the searching picture, with the searching label. Not
+  // busy: no list shows a picture and the label is hidden.
+  void SetBusy(bool busy);
   // The list of the category selected at this moment.
   skinkit::List* CurrentList() const;
   // After an answer: the empty picture on the current list when it has no rows.
@@ -52,6 +55,7 @@ class CMainWnd : public skinkit::WindowImplBase {
   LRESULT OnSysCommand(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
  private:
+  void FindControls();
   std::wstring CurrentText() const;
   skinkit::Edit* CurrentEdit() const;
   void OnTextChanged();
@@ -59,8 +63,11 @@ class CMainWnd : public skinkit::WindowImplBase {
   void Expand();
   void Collapse();
   void SetEditText(skinkit::Edit* edit, const std::wstring& text);
+  bool TipFits(const std::wstring& text) const;
   void UpdateTips(const std::wstring& text);
   void SelectCategory(int index);
+  // Selects a row of a list and gives the list the focus.
+  void SelectRow(skinkit::List* list, int index);
   void OnCategorySelected(skinkit::Control* sender);
   void LoadMore(skinkit::Control* sender);
   bool OnKeyDown(WPARAM key);
@@ -83,7 +90,7 @@ class CMainWnd : public skinkit::WindowImplBase {
   std::array<skinkit::List*, 6> m_lists{};
   std::array<std::unique_ptr<CCategoryController>, 6> m_controllers;
 
-  std::wstring m_pending;
+  PendingKeyword m_pending;
   bool m_expanded = false;
   int m_category = 0;
   bool m_suppressNextSelection = false;

@@ -1,14 +1,11 @@
 #include "win/request.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 
 #include "core/endpoints.h"
 #include "core/request_registry.h"
 #include "win/fetchwell_binding.h"
-#include "win/main_wnd.h"
 
 namespace findwell {
 
@@ -17,18 +14,26 @@ namespace {
 // Request id -> issuer; dialog thread only. Survives dialogs, like the
 // latest search id.
 RequestRegistry<IRequestInterface> g_registry;
-// Ids started and not yet answered or cancelled, to find a window's requests.
-std::set<int> g_live;
 
-// Runs on fetchwell's worker thread: copy, post, touch nothing shared.
-void __cdecl OnFetchwellDone(int id, int code, const char* data, int size, int user_data) {
+AnswerMailbox& Mailbox() {
+  static AnswerMailbox* mailbox = new AnswerMailbox;  // lives for the process
+  return *mailbox;
+}
+
+AnswerMailbox::Window Key(HWND wnd) { return reinterpret_cast<AnswerMailbox::Window>(wnd); }
+
+// Runs on fetchwell's worker thread: copy, keep, post the id; touch nothing
+// of the dialog.
+void FETCHWELL_CALL OnFetchwellDone(int id, int code, const char* data, int size, int user_data) {
   try {
-    auto done = std::make_unique<RequestDone>();
-    done->id = id;
-    done->status = code;
-    if (data && size > 0) done->body.assign(data, static_cast<size_t>(size));
+    RequestDone done;
+    done.id = id;
+    done.status = code;
+    if (data && size > 0) done.body.assign(data, static_cast<size_t>(size));
     HWND wnd = reinterpret_cast<HWND>(static_cast<intptr_t>(user_data));
-    if (PostMessageW(wnd, kRequestDoneMessage, reinterpret_cast<WPARAM>(done.get()), 0)) done.release();
+    (void)Mailbox().Deliver(Key(wnd), std::move(done), [](AnswerMailbox::Window w, int posted_id) {
+      return PostMessageW(reinterpret_cast<HWND>(w), kRequestDoneMessage, static_cast<WPARAM>(posted_id), 0) != 0;
+    });
   } catch (...) {
     // Out of memory: the answer is lost, like a request that never came back.
   }
@@ -36,7 +41,7 @@ void __cdecl OnFetchwellDone(int id, int code, const char* data, int size, int u
 
 }  // namespace
 
-int IRequestInterface::Search(HWND wnd, const std::string& keyword, int offset) {
+int IRequestInterface::Start(HWND wnd, const std::string& keyword, int offset) {
   FetchwellBinding* fw = BindFetchwell();
   if (!fw) return -1;
   keyword_ = keyword;
@@ -48,13 +53,10 @@ int IRequestInterface::Search(HWND wnd, const std::string& keyword, int offset) 
   const bool category = IsCategorySearch(GetType());
   if (category) {
     total_ = 0;
-    owner_->ClearBusy();
     if (g_registry.LatestSearch() > 0) {
       fw->cancel_request(g_registry.LatestSearch());
-      g_live.erase(g_registry.LatestSearch());
       g_registry.Remove(g_registry.LatestSearch());
     }
-    if (offset == 0) owner_->ShowBusy();
   }
   const std::string cookie = GetCookie();
   fw->set_cookie(id, cookie.data(), static_cast<int>(cookie.size()));
@@ -63,33 +65,26 @@ int IRequestInterface::Search(HWND wnd, const std::string& keyword, int offset) 
   fw->set_call_back(id, &OnFetchwellDone);
   fw->start_request(id);
   g_registry.Add(id, this, category);
-  g_live.insert(id);
   return 0;
 }
 
-void OnRequestDone(RequestDone* raw) {
-  std::unique_ptr<RequestDone> done(raw);
-  if (!done) return;
-  g_live.erase(done->id);
+void OnRequestDone(HWND wnd, int id) {
+  std::optional<RequestDone> done = Mailbox().Take(Key(wnd), id);
+  if (!done) return;  // not an answer of ours
   IRequestInterface* issuer = g_registry.Take(done->id);
   if (!issuer) return;  // cancelled, or its window is gone
   issuer->OnResponse(done->status, done->body);
 }
 
 void DropRequestsOf(CMainWnd* owner) {
-  FetchwellBinding* fw = g_live.empty() ? nullptr : BindFetchwell();
-  for (auto it = g_live.begin(); it != g_live.end();) {
-    const int id = *it;
-    IRequestInterface* r = g_registry.Take(id);
-    if (r && r->owner() != owner) {
-      g_registry.Add(id, r, false);  // not ours: back in place (the latest search id is kept)
-      ++it;
-      continue;
-    }
+  const auto taken = g_registry.TakeIf([owner](IRequestInterface* r) { return r->owner() == owner; });
+  FetchwellBinding* fw = taken.empty() ? nullptr : BindFetchwell();
+  for (const auto& [id, r] : taken) {
     if (fw) fw->cancel_request(id);
-    it = g_live.erase(it);
-    if (r && r->OwnedByRequest()) delete r;
+    if (r->OwnedByRequest()) delete r;
   }
 }
+
+void DropAnswersFor(HWND wnd) { (void)Mailbox().DropFor(Key(wnd)); }
 
 }  // namespace findwell

@@ -1,27 +1,23 @@
 #pragma once
 // Every request Findwell makes is an IRequestInterface: the object names its
-// URL, query and cookie and handles the answer. Search issues it through
-// fetchwell; the answer comes back on the dialog thread through the request
-// registry (OnRequestDone).
+// URL, query and cookie and handles the answer. Start issues it through
+// fetchwell; the answer comes back on the dialog thread through the answer
+// mailbox and the request registry (OnRequestDone).
 #include <windows.h>
 
 #include <string>
+
+#include "core/answer_mailbox.h"
 
 namespace findwell {
 
 class CMainWnd;
 
 // Posted by the completion function to the window that issued the request:
-// wParam is a heap RequestDone the window owns from then on.
+// wParam is the request id; the answer waits in the mailbox (TakeAnswer).
 inline constexpr UINT kRequestDoneMessage = WM_USER + 115;
 // Ends the dialog thread's message loop (anyone may post it).
 inline constexpr UINT kQuitRequestMessage = WM_USER + 116;
-
-struct RequestDone {
-  int id = 0;
-  int status = 0;
-  std::string body;
-};
 
 class IRequestInterface {
  public:
@@ -48,8 +44,9 @@ class IRequestInterface {
   virtual bool OwnedByRequest() const { return false; }
 
   // Builds and starts the request through fetchwell, the answer to be posted
-  // to wnd. Returns 0 when started, -1 when not (fetchwell missing, no id).
-  int Search(HWND wnd, const std::string& keyword, int offset);
+  // to wnd. A category search cancels the latest one first. Returns 0 when
+  // started, -1 when not (fetchwell missing, no id).
+  int Start(HWND wnd, const std::string& keyword, int offset);
 
   const std::string& keyword() const { return keyword_; }
   int offset() const { return offset_; }
@@ -65,12 +62,17 @@ class IRequestInterface {
   int total_ = 0;
 };
 
-// Handles a posted RequestDone on the dialog thread: finds the issuer in the
-// registry, removes it and calls OnResponse. Frees the record in every case.
-void OnRequestDone(RequestDone* done);
+// The request-done message with request id `id` reached wnd: on the dialog
+// thread, takes its answer from the mailbox, finds the issuer in the registry,
+// removes it and calls OnResponse. An id with no answer or no issuer is
+// dropped.
+void OnRequestDone(HWND wnd, int id);
 
 // A window is going away: its requests are cancelled and dropped from the
 // registry (self-owned ones deleted), so no answer reaches a dead object.
 void DropRequestsOf(CMainWnd* owner);
+
+// The window is destroyed: answers posted to it and not yet taken are freed.
+void DropAnswersFor(HWND wnd);
 
 }  // namespace findwell

@@ -1,14 +1,18 @@
 // The window's pure decisions (searching label, category switch, paging,
-// keys), the request registry, and the face cache paths.
+// keys), the request registry, the dialog's lifecycle, the answer mailbox,
+// and the face cache paths, descriptors and failures.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/answer_mailbox.h"
+#include "core/dialog_lifecycle.h"
 #include "core/endpoints.h"
 #include "core/face_cache.h"
 #include "core/request_registry.h"
 #include "core/search_logic.h"
+#include "skinkit/core/attr.h"
 
 namespace findwell {
 namespace {
@@ -134,12 +138,171 @@ TEST(RequestRegistry, CancelledAndUnknownCompletionsAreDropped) {
   EXPECT_EQ(reg.Take(11), &face);    // avatar requests are never cancelled
   EXPECT_EQ(reg.Take(11), nullptr);  // at most once
   EXPECT_EQ(reg.Take(99), nullptr);
+  // A window going away takes its requests out, and only its own.
   reg.Add(13, &face, false);
   reg.Add(14, &face, false);
-  reg.RemoveObject(&face);
-  EXPECT_FALSE(reg.Contains(13));
-  EXPECT_FALSE(reg.Contains(14));
-  EXPECT_TRUE(reg.Contains(12));
+  const auto taken = reg.TakeIf([&](int* object) { return object == &face; });
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].first, 13);
+  EXPECT_EQ(taken[1].first, 14);
+  EXPECT_EQ(reg.Take(13), nullptr);
+  EXPECT_EQ(reg.Take(12), &search2);
+}
+
+// Calls from the host (show, close) and from the dialog thread (next, publish,
+// window gone) in a given order; the outcome is which dialog runs and whether
+// it ends open.
+TEST(DialogLifecycle, AnyOrderEndsWithTheDialogTheLastCallAskedFor) {
+  // s<n>: show with group n; c: close; N: the thread takes the next dialog
+  // (records its group, or "-" when the thread ends); P: the window is
+  // published (records "open" or "closes"); G: the window is destroyed.
+  struct Row {
+    const char* name;
+    const char* calls;
+    const char* thread_log;
+  };
+  const Row rows[] = {
+      {"show, open, close", "s1 N P c G N", "1 open -"},
+      {"close before the thread took the start", "s1 c N", "-"},
+      {"close while the window is made", "s1 N c P G N", "1 closes -"},
+      {"close then show while the window is made", "s1 N c s2 P G N", "1 closes 2"},
+      {"close, show, close while made", "s1 N c s2 c P G N", "1 closes -"},
+      {"show while starting is the same dialog", "s1 N s2 P", "1 open"},
+      {"close then show while open: queued", "s1 N P c s2 G N P", "1 open 2 open"},
+      {"close, show, close while open", "s1 N P c s2 c G N", "1 open -"},
+      {"the user closes, then show", "s1 N P G s2 N P", "1 open 2 open"},
+      {"burst of pairs while closing", "s1 N P c s2 c s3 c s4 G N P", "1 open 4 open"},
+      {"burst ending in close", "s1 N P c s2 c s3 c G N", "1 open -"},
+      {"show after the thread ended starts anew", "s1 N P c G N s2 N P", "1 open - 2 open"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DialogLifecycle life;
+    std::string log;
+    int starts = 0;
+    auto note = [&log](const std::string& w) { log += (log.empty() ? "" : " ") + w; };
+    const std::string calls = row.calls;
+    size_t i = 0;
+    while (i < calls.size()) {
+      size_t end = calls.find(' ', i);
+      if (end == std::string::npos) end = calls.size();
+      const std::string call = calls.substr(i, end - i);
+      i = end + 1;
+      if (call[0] == 's') {
+        DialogStart start;
+        start.group_id = std::stoll(call.substr(1));
+        const auto out = life.Show(start);
+        if (out.action == DialogLifecycle::ShowAction::kStartThread) ++starts;
+        if (out.action == DialogLifecycle::ShowAction::kBringToFront) {
+          EXPECT_EQ(out.window, 77u);
+        }
+      } else if (call == "c") {
+        (void)life.Close();
+      } else if (call == "N") {
+        const auto next = life.NextDialog();
+        note(next ? std::to_string(next->group_id) : "-");
+      } else if (call == "P") {
+        note(life.Publish(77) ? "open" : "closes");
+      } else if (call == "G") {
+        life.WindowGone();
+      }
+    }
+    EXPECT_EQ(log, row.thread_log);
+    EXPECT_GE(starts, 1);
+  }
+}
+
+TEST(DialogLifecycle, ShowStartsAThreadOnlyWhenNoneRunsAndCloseReportsTheWindow) {
+  DialogLifecycle life;
+  EXPECT_EQ(life.Close().ended, false) << "nothing open";
+  EXPECT_EQ(life.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kStartThread);
+  EXPECT_EQ(life.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kNothing);
+  ASSERT_TRUE(life.NextDialog());
+  ASSERT_TRUE(life.Publish(42));
+  const auto front = life.Show(DialogStart{});
+  EXPECT_EQ(front.action, DialogLifecycle::ShowAction::kBringToFront);
+  EXPECT_EQ(front.window, 42u);
+  const auto closed = life.Close();
+  EXPECT_EQ(closed.window, 42u);
+  EXPECT_TRUE(closed.ended);
+  const auto again = life.Close();
+  EXPECT_EQ(again.window, 0u) << "the handle is cleared at once";
+  EXPECT_FALSE(again.ended);
+  // While the thread still runs, a show never starts a second one.
+  EXPECT_EQ(life.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kNothing);
+  life.WindowGone();
+  ASSERT_TRUE(life.NextDialog());
+  EXPECT_TRUE(life.Publish(43));
+  // A thread that could not start leaves no dialog behind.
+  DialogLifecycle failed;
+  ASSERT_EQ(failed.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kStartThread);
+  failed.ThreadNotStarted();
+  EXPECT_EQ(failed.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kStartThread);
+}
+
+TEST(AnswerMailbox, AnAnswerIsTakenOnceByItsWindowAndFreedWithIt) {
+  AnswerMailbox box;
+  std::vector<std::pair<uintptr_t, int>> posted;
+  auto post_ok = [&](uintptr_t w, int id) {
+    posted.emplace_back(w, id);
+    return true;
+  };
+  auto post_fails = [](uintptr_t, int) { return false; };
+  EXPECT_TRUE(box.Deliver(7, RequestDone{1, 0, "one"}, post_ok));
+  EXPECT_TRUE(box.Deliver(7, RequestDone{2, 404, ""}, post_ok));
+  EXPECT_TRUE(box.Deliver(8, RequestDone{3, 0, "other"}, post_ok));
+  EXPECT_FALSE(box.Deliver(9, RequestDone{4, 0, "gone"}, post_fails));
+  EXPECT_EQ(posted, (std::vector<std::pair<uintptr_t, int>>{{7, 1}, {7, 2}, {8, 3}}));
+  EXPECT_FALSE(box.Take(9, 4)) << "not kept when the window could not be told";
+  EXPECT_FALSE(box.Take(8, 1)) << "another window's answer";
+  auto one = box.Take(7, 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->body, "one");
+  EXPECT_FALSE(box.Take(7, 1)) << "at most once";
+  EXPECT_FALSE(box.Take(7, 99)) << "an id nobody sent";
+  EXPECT_EQ(box.DropFor(7), 1u) << "the answer window 7 never took";
+  EXPECT_FALSE(box.Take(7, 2));
+  EXPECT_TRUE(box.Take(8, 3));
+}
+
+TEST(FaceFailureMemory, AFailedFaceIsAskedForAgainAtMostOnceAfterAPause) {
+  FaceFailureMemory m;
+  const int64_t pause = FaceFailureMemory::kRetryPauseMs;
+  EXPECT_TRUE(m.MayRequest(1, 2, "", 0));
+  m.Failed(1, 2, "", 1000);
+  EXPECT_FALSE(m.MayRequest(1, 2, "", 1000));
+  EXPECT_FALSE(m.MayRequest(1, 2, "", 1000 + pause - 1));
+  EXPECT_TRUE(m.MayRequest(1, 2, "", 1000 + pause));
+  EXPECT_TRUE(m.MayRequest(1, 3, "", 1000)) << "another face";
+  EXPECT_TRUE(m.MayRequest(1, 0, "T2", 1000)) << "a group chat of the same group";
+  m.Failed(1, 2, "", 1000 + pause);
+  EXPECT_FALSE(m.MayRequest(1, 2, "", 1000 + 100 * pause)) << "twice failed: not again in this dialog";
+  m.Failed(5, 0, "T1", 0);
+  m.Succeeded(5, 0, "T1");
+  EXPECT_TRUE(m.MayRequest(5, 0, "T1", 1));
+  m.Clear();
+  EXPECT_TRUE(m.MayRequest(1, 2, "", 0)) << "a new dialog asks again";
+}
+
+TEST(FaceCache, EveryFolderNameReachesTheKitAsOnePath) {
+  // Read back with the kit's own descriptor reader.
+  const std::string paths[] = {
+      "C:\\Users\\O'Brien\\face\\10086\\1.jpg",
+      "C:\\R&D\\face\\1.jpg",
+      "C:\\用户\\文件夹\\face\\1.jpg",
+      "C:\\a b=c' dest='0,0,1,1\\face\\1.jpg",
+      "C:\\plain\\face\\1.jpg",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::string d = ImageFileDescriptor(path);
+    skinkit::core::ImageDesc desc;
+    ASSERT_TRUE(skinkit::core::ParseImageDesc(d, desc)) << d;
+    EXPECT_EQ(desc.file, path);
+    EXPECT_FALSE(desc.hasDest);
+  }
+  EXPECT_EQ(ImageFileDescriptor(""), "");
+  EXPECT_EQ(ImageFileDescriptor("a'b\"c"), "") << "not expressible; never a path Windows makes";
 }
 
 TEST(FaceCache, PathsComeFromIdsAndSafeTidsOnly) {
