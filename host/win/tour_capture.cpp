@@ -6,6 +6,8 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+
 #include "common/win/text_win.h"
 #include "win/components.h"
 #include "win/desktop.h"
@@ -60,10 +62,95 @@ void ClickButton(HWND toolbar, int button) {
 
 std::wstring OutputPath() { return TempFolder() + L"\\zenqo-tour\\capture.png"; }
 
+// A desktop worth capturing: a window over the virtual screen showing a
+// landscape (sky, sun, hills, a few labelled windows), so the tour's pictures
+// show the dimmed screen, the bright selection and an output with content.
+HWND g_scenery = nullptr;
+
+void PaintScenery(HDC dc, const RECT& rc) {
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  // Sky: a vertical gradient in bands.
+  for (int y = 0; y < h; y += 4) {
+    const int k = y * 255 / std::max(1, h);
+    HBRUSH b = CreateSolidBrush(RGB(40 + k / 3, 110 + k / 3, 220 - k / 4));
+    RECT band{0, y, w, y + 4};
+    FillRect(dc, &band, b);
+    DeleteObject(b);
+  }
+  auto shape = [&](COLORREF c, auto draw) {
+    HBRUSH b = CreateSolidBrush(c);
+    HPEN p = CreatePen(PS_SOLID, 1, c);
+    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+    draw();
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(b);
+    DeleteObject(p);
+  };
+  shape(RGB(255, 214, 80), [&] { Ellipse(dc, w * 3 / 4 - 60, h / 8, w * 3 / 4 + 60, h / 8 + 120); });
+  shape(RGB(70, 150, 70), [&] { Ellipse(dc, -w / 4, h * 3 / 5, w * 3 / 4, h * 3 / 2); });
+  shape(RGB(40, 120, 60), [&] { Ellipse(dc, w / 3, h * 2 / 3, w * 3 / 2, h * 8 / 5); });
+  // Two "application windows" with titles and lines of text.
+  const struct {
+    RECT r;
+    const wchar_t* title;
+  } wins[] = {{{w / 10, h / 6, w / 10 + 420, h / 6 + 260}, L"Zenqo notes"},
+              {{w / 2 - 40, h / 3, w / 2 + 380, h / 3 + 220}, L"Zenqo mail"}};
+  SetBkMode(dc, TRANSPARENT);
+  for (const auto& win : wins) {
+    shape(RGB(250, 250, 250), [&] { Rectangle(dc, win.r.left, win.r.top, win.r.right, win.r.bottom); });
+    shape(RGB(45, 90, 160), [&] { Rectangle(dc, win.r.left, win.r.top, win.r.right, win.r.top + 28); });
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutW(dc, win.r.left + 10, win.r.top + 6, win.title, lstrlenW(win.title));
+    SetTextColor(dc, RGB(40, 40, 40));
+    for (int i = 0; i < 6; ++i) {
+      static const wchar_t* kLines[] = {L"Meeting moved to 15:00", L"Quarterly figures attached",
+                                        L"Lunch on Friday?",       L"Release notes, draft 3",
+                                        L"Build 1024 is green",    L"Screenshots for the review"};
+      TextOutW(dc, win.r.left + 14, win.r.top + 44 + 30 * i, kLines[i], lstrlenW(kLines[i]));
+    }
+  }
+}
+
+LRESULT CALLBACK SceneryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    PaintScenery(dc, rc);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  if (msg == WM_ERASEBKGND) return 1;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void ShowScenery() {
+  if (g_scenery) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SceneryProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = L"ZenqoTourScenery";
+  RegisterClassW(&wc);  // a second tour run finds it registered
+  const RECT v = VirtualScreen();
+  g_scenery = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"Desktop", WS_POPUP, v.left, v.top,
+                              v.right - v.left, v.bottom - v.top, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!g_scenery) return;
+  ShowWindow(g_scenery, SW_SHOW);
+  UpdateWindow(g_scenery);
+  PumpFor(300);
+}
+
 void EndCapture() {
   if (HWND w = CaptureWindow()) {
     PressKey(VK_ESCAPE);
     if (!PumpUntil([] { return CaptureWindow() == nullptr; }, 3000)) PostMessageW(w, WM_USER + 116, 0, 0);  // its close message
+  }
+  if (g_scenery) {
+    DestroyWindow(g_scenery);
+    g_scenery = nullptr;
   }
 }
 
@@ -89,6 +176,7 @@ TourGroup CaptureSteps() {
            EmptyClipboard();
            CloseClipboard();
          }
+         ShowScenery();
          const std::string out = zq::WideToAnsi(OutputPath());
          const int r = z.StartScreenCapture(CaptureAccess().c_str(), out.c_str(), &OnCaptureDone,
                                             Loaded().notifyWindow, kCaptureDoneMessage);

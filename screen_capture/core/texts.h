@@ -14,6 +14,8 @@ inline constexpr char kHandleSizeKey[] = "oleinplaceborderwidth";
 
 // Toolbar window and skin.
 inline constexpr char kFrameWindowClass[] = "KelvraGUI";
+// The toolbar window's name, for screen readers and window lists.
+inline constexpr char kToolbarTitle[] = "截图工具栏";
 inline constexpr char kToolbarLayout[] = "toolbar.xml";
 inline constexpr char kToolbarLayout2x[] = "toolbar_2x.xml";
 inline constexpr char kToolbarFont[] = "微软雅黑";

@@ -898,6 +898,10 @@ TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
   EXPECT_NE(rest[4].px, rest[0].px);
   EXPECT_NE(sizes[5].px, sizes[0].px);
   EXPECT_EQ(rest[5].px, rest[0].px);
+  // The toolbar window has a name.
+  wchar_t title[32] = {};
+  GetWindowTextW(FindToolbar(), title, 32);
+  EXPECT_EQ(std::wstring(title), L"\x622a\x56fe\x5de5\x5177\x680f");  // "截图工具栏"
   // The colour row shows the selected colour (red) beside the swatches.
   RECT r = WindowRectOf(FindToolbar());
   EXPECT_EQ(GrabScreen(RECT{r.left + 170, r.top + 66, r.left + 171, r.top + 67}).At(0, 0), 0xFF0000u);

@@ -1,5 +1,6 @@
 #include "win/capture_window.h"
 
+#include <objbase.h>
 #include <objidl.h>
 #include <gdiplus.h>
 #include <process.h>
@@ -113,7 +114,19 @@ LRESULT CALLBACK CaptureWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
+namespace {
+// COM for this thread as a single-threaded apartment, for as long as the
+// capture runs: the toolbar's accessible objects are served from here.
+struct ApartmentScope {
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ~ApartmentScope() {
+    if (SUCCEEDED(hr)) CoUninitialize();
+  }
+};
+}  // namespace
+
 unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record) {
+  ApartmentScope apartment;
   std::unique_ptr<CaptureWindow> self;
   try {
     static const std::wstring kClass = Wide(core::texts::kWindowClass);

@@ -70,7 +70,7 @@ int CEditBarDlg::GetResourceID() const { return kResSkin; }
 
 bool CEditBarDlg::CreateBar(HWND captureWnd) {
   capture_ = captureWnd;
-  HWND h = Create(captureWnd, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0);
+  HWND h = Create(captureWnd, W(core::texts::kToolbarTitle).c_str(), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 0, 0, 0, 0);
   if (!h) return false;
   ShowWindow(false, false);
   Resize(false);

@@ -7,39 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "common/win/image_encoder.h"
 #include "common/win/text_win.h"
 #include "core/capture_state.h"
 #include "win/capture_helpers.h"
 
 namespace zc {
-
-bool EncoderForPath(const std::wstring& path, CLSID* clsid) {
-  size_t dot = path.find_last_of(L'.');
-  size_t slash = path.find_last_of(L"\\/");
-  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return false;
-  std::wstring ext = L"*" + path.substr(dot);
-  CharUpperBuffW(ext.data(), static_cast<DWORD>(ext.size()));
-  UINT count = 0, bytes = 0;
-  if (Gdiplus::GetImageEncodersSize(&count, &bytes) != Gdiplus::Ok || bytes == 0) return false;
-  std::vector<BYTE> buffer(bytes);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-  if (Gdiplus::GetImageEncoders(count, bytes, codecs) != Gdiplus::Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring list = codecs[i].FilenameExtension ? codecs[i].FilenameExtension : L"";
-    CharUpperBuffW(list.data(), static_cast<DWORD>(list.size()));
-    size_t start = 0;
-    while (start <= list.size()) {
-      size_t end = list.find(L';', start);
-      if (end == std::wstring::npos) end = list.size();
-      if (list.compare(start, end - start, ext) == 0) {
-        *clsid = codecs[i].Clsid;
-        return true;
-      }
-      start = end + 1;
-    }
-  }
-  return false;
-}
 
 HBITMAP CopySelection(HDC source, const core::Rect& area) {
   HDC screen = GetDC(nullptr);
@@ -62,7 +35,7 @@ OutputStatus SaveBitmapToFile(HBITMAP bitmap, const std::string& ansiPath) {
   if (!bitmap || ansiPath.empty()) return OutputStatus::kNoImage;
   std::wstring path = zq::AnsiToWide(ansiPath);
   CLSID clsid;
-  if (!EncoderForPath(path, &clsid)) return OutputStatus::kNoEncoder;
+  if (!zq::FindImageEncoderForPath(path, &clsid)) return OutputStatus::kNoEncoder;
   std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
   if (!image || image->GetLastStatus() != Gdiplus::Ok) return OutputStatus::kWriteFailed;
   return image->Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok ? OutputStatus::kOk : OutputStatus::kWriteFailed;

@@ -31,9 +31,6 @@ enum class OutputStatus {
 // a few times; placing the bitmap is tried twice.
 [[nodiscard]] OutputStatus PutBitmapOnClipboard(HWND owner, HBITMAP bitmap);
 
-// The encoder CLSID for a file name's extension; false when none lists it.
-[[nodiscard]] bool EncoderForPath(const std::wstring& path, CLSID* clsid);
-
 struct Delivery {
   OutputStatus clipboard = OutputStatus::kNoImage;
   OutputStatus file = OutputStatus::kNoImage;  // kOk also when no file was asked for
