@@ -57,12 +57,13 @@ goals = {"sequential": 1.2, "parallel": 1.2, "burst": 1.2}
 print()
 print("medians over %d rounds; each round runs the baseline and fetchwell back to back," % len(values("baseline", "sequential", "seconds")))
 print("and the goal is judged on the median of the per-round time ratios")
-print("%-10s %-9s %9s %8s %10s %8s %13s" % ("mode", "program", "seconds", "req/s", "median ms", "p99 ms", "peak RSS KiB"))
+print("%-10s %-9s %9s %8s %10s %8s %13s %8s" % ("mode", "program", "seconds", "req/s", "median ms", "p99 ms", "peak RSS KiB", "CPU ms"))
 for mode in ("sequential", "parallel", "burst", "lone", "stalled"):
     for program in ("baseline", "fetchwell"):
-        print("%-10s %-9s %9.3f %8.0f %10.3f %8.3f %13.0f" % (
+        print("%-10s %-9s %9.3f %8.0f %10.3f %8.3f %13.0f %8.1f" % (
             mode, program, med(program, mode, "seconds"), med(program, mode, "rps"),
-            med(program, mode, "median_ms"), med(program, mode, "p99_ms"), med(program, mode, "peak_rss_kib")))
+            med(program, mode, "median_ms"), med(program, mode, "p99_ms"), med(program, mode, "peak_rss_kib"),
+            med(program, mode, "cpu_ms")))
     if mode not in goals:
         continue
     ratios = [f / b for b, f in zip(values("baseline", mode, "seconds"), values("fetchwell", mode, "seconds"))]

@@ -37,14 +37,16 @@ inline double CpuMillis() {
          usage.ru_stime.tv_usec / 1e3;
 }
 
-// One line of key=value pairs that run.sh reads.
+// One line of key=value pairs that run.sh reads. cpu_ms is the CPU time of
+// the whole process so far (all threads, user and system): unlike the wall
+// time it hardly depends on what else the machine is running.
 inline void Report(const char* program, const char* mode, int requests, Clock::duration wall,
                    const std::vector<double>& latencies_ms, int errors) {
   const double seconds = std::chrono::duration<double>(wall).count();
   std::printf("program=%s mode=%s requests=%d seconds=%.3f rps=%.0f median_ms=%.3f p99_ms=%.3f "
-              "peak_rss_kib=%ld errors=%d\n",
+              "peak_rss_kib=%ld cpu_ms=%.1f errors=%d\n",
               program, mode, requests, seconds, requests / seconds, Percentile(latencies_ms, 0.5),
-              Percentile(latencies_ms, 0.99), PeakRssKib(), errors);
+              Percentile(latencies_ms, 0.99), PeakRssKib(), CpuMillis(), errors);
 }
 
 }  // namespace bench
