@@ -19,21 +19,30 @@ std::int64_t NowSeconds() {
       .count();
 }
 
+// What the worker takes from a request when it picks it up: the fields the
+// exports may still change are copied under the mutex, so the transfer is set
+// up without holding it.
+struct PickUp {
+  Request* request;
+  std::string cookie;
+  std::string post_body;
+};
+
 // Makes the easy handle for a request; nullptr when libcurl cannot.
-CURL* SetUpTransfer(const Request& request, curl_write_callback write_function) {
+CURL* SetUpTransfer(const PickUp& pick_up, curl_write_callback write_function) {
   CURL* easy = curl_easy_init();
   if (!easy) return nullptr;
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, pick_up.request->url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   // https keeps libcurl's default checks of the peer's certificate and host
   // name: an answer from an unverified peer is reported as libcurl's error.
-  if (!request.cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookie.c_str());
-  if (!request.post_body.empty()) {
+  if (!pick_up.cookie.empty()) curl_easy_setopt(easy, CURLOPT_COOKIE, pick_up.cookie.c_str());
+  if (!pick_up.post_body.empty()) {
     // No length is given, so libcurl sends the body up to its first NUL. The
     // copying variant keeps the transfer independent of the record's string.
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.post_body.c_str());
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, pick_up.post_body.c_str());
   }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write_function);
   // The write function finds its request through the transfer map.
@@ -157,33 +166,42 @@ void RequestManager::WaitForWork() {
 }
 
 void RequestManager::PickUpStartedRequests() {
-  std::vector<Request*> unstartable;
-  std::vector<int> started;
+  // The mutex is held only to take the started requests: a caller starting a
+  // burst of requests meanwhile is not made to wait while libcurl sets up
+  // transfers. Records are freed by this thread only, so the pointers stay
+  // valid after the lock is released.
+  std::vector<PickUp> pick_ups;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> started;
     started.swap(started_);
     for (int id : started) {
       auto it = requests_.find(id);
-      // Cancelled again, or started twice, since: nothing (more) to pick up.
       if (it == requests_.end()) continue;
       Request& request = *it->second;
+      // Cancelled since, or listed twice (started twice before a pick-up).
       if (request.state != RequestState::kStartRequested || request.picked_up) continue;
       request.picked_up = true;
-      CURL* easy = SetUpTransfer(request, &WriteFunction);
-      if (!easy) {
-        unstartable.push_back(&request);
-        continue;
-      }
-      transfers_[easy] = &request;
-      if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-        transfers_.erase(easy);
-        curl_easy_cleanup(easy);
-        unstartable.push_back(&request);
-        continue;
-      }
       Transition(request, RequestEvent::kPickUp);
-      request.last_activity = NowSeconds();
+      pick_ups.push_back(PickUp{&request, request.cookie, request.post_body});
     }
+  }
+  std::vector<Request*> unstartable;
+  for (const PickUp& pick_up : pick_ups) {
+    Request* request = pick_up.request;
+    CURL* easy = SetUpTransfer(pick_up, &WriteFunction);
+    if (!easy) {
+      unstartable.push_back(request);
+      continue;
+    }
+    transfers_[easy] = request;
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+      transfers_.erase(easy);
+      curl_easy_cleanup(easy);
+      unstartable.push_back(request);
+      continue;
+    }
+    request->last_activity = NowSeconds();
   }
   for (Request* request : unstartable) {
     Report(*request, RequestEvent::kTransferEnded, CURLE_OUT_OF_MEMORY);
