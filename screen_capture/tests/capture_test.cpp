@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -907,4 +908,110 @@ TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
   EXPECT_EQ(GrabScreen(RECT{r.left + 170, r.top + 66, r.left + 171, r.top + 67}).At(0, 0), 0xFF0000u);
   Key(VK_ESCAPE);
   ASSERT_TRUE(WaitCaptureGone());
+}
+
+namespace {
+
+// The bounding box of the red drawn over the known picture (virtual client
+// coordinates of a selection starting at `origin`); empty when there is none.
+RECT RedBounds(const Picture& p, POINT origin) {
+  RECT b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x)
+      if (IsStrongRed(p.At(x, y)) && p.At(x, y) != PatternAt(x + origin.x, y + origin.y)) {
+        b.left = std::min<LONG>(b.left, x + origin.x);
+        b.top = std::min<LONG>(b.top, y + origin.y);
+        b.right = std::max<LONG>(b.right, x + origin.x + 1);
+        b.bottom = std::max<LONG>(b.bottom, y + origin.y + 1);
+      }
+  return b.left == INT_MAX ? RECT{} : b;
+}
+
+void MoveFromInside() {
+  Click(ScreenPt(250, 220).x, ScreenPt(250, 220).y);  // selects it
+  Pump(100);
+  Stroke(300, 240, 340, 270);
+}
+void ResizeLeftEdge() { Stroke(250, 220, 230, 220); }
+void NudgeRight() {
+  Click(ScreenPt(250, 220).x, ScreenPt(250, 220).y);  // selects it
+  Pump(100);
+  for (int i = 0; i < 5; ++i) Key(VK_RIGHT);
+  Pump(100);
+}
+
+}  // namespace
+
+// A drawn shape can be picked again: dragged by a side it resizes; once
+// selected, a drag inside moves it and the arrow keys nudge it a pixel a press.
+TEST_F(CaptureTest, DrawnShapesMoveResizeAndNudge) {
+  struct Case {
+    const char* name;
+    void (*edit)();
+    RECT outline;  // the rectangle's red outline after the edit, virtual client coordinates
+  } cases[] = {
+      {"selected, then dragged from inside", MoveFromInside, {289, 229, 391, 311}},
+      {"left side dragged", ResizeLeftEdge, {229, 199, 351, 281}},
+      {"nudged right five times", NudgeRight, {254, 199, 356, 281}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLog();
+    StartReady("");
+    Select(POINT{200, 150}, POINT{700, 500});  // (201,151)-(700,500)
+    PickTool(0);
+    Stroke(250, 200, 350, 280);
+    c.edit();
+    FinishWithEnter();
+    Picture clip = ReadClipboard();
+    ASSERT_EQ(clip.w, 499);
+    RECT got = RedBounds(clip, POINT{201, 151});
+    EXPECT_EQ(got.left, c.outline.left);
+    EXPECT_EQ(got.top, c.outline.top);
+    EXPECT_EQ(got.right, c.outline.right);
+    EXPECT_EQ(got.bottom, c.outline.bottom);
+    // Where the rectangle was drawn first and is no more: the frozen screen.
+    if (c.outline.left != 249) EXPECT_EQ(clip.At(249 - 201, 240 - 151), PatternAt(249, 240));
+  }
+}
+
+// A text element under the pointer (with the text tool) becomes a box again:
+// typing adds to the same text instead of making a second one.
+TEST_F(CaptureTest, TextIsEditedAgain) {
+  RECT bounds[2] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "edited again" : "typed once");
+    ResetLog();
+    StartReady("");
+    Select(POINT{200, 150}, POINT{700, 500});
+    PickTool(5);
+    Click(ScreenPt(450, 420).x, ScreenPt(450, 420).y);
+    Pump(200);
+    TypeText(L"ZqW");
+    Pump(200);
+    // A click elsewhere in the selection commits the box.
+    Click(ScreenPt(300, 250).x, ScreenPt(300, 250).y);
+    Pump(300);
+    if (pass == 1) {
+      MoveTo(ScreenPt(458, 428).x, ScreenPt(458, 428).y);
+      Pump(300);
+      TypeText(L"WWW");
+      Pump(200);
+      SaveScreenArtifact(L"overlay_text_edited_again");
+    }
+    // The finish button (Enter would go into an open box as a new line).
+    POINT finish = ToolbarButton(9);
+    Click(finish.x, finish.y);
+    ASSERT_TRUE(WaitCaptureGone());
+    ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+    Picture clip = ReadClipboard();
+    ASSERT_EQ(clip.w, 499);
+    bounds[pass] = RedBounds(clip, POINT{201, 151});
+    EXPECT_GT(bounds[pass].right, bounds[pass].left);
+  }
+  // The same place, one text, wider by what was added.
+  EXPECT_NEAR(bounds[1].left, bounds[0].left, 2);
+  EXPECT_NEAR(bounds[1].top, bounds[0].top, 2);
+  EXPECT_GT(bounds[1].right, bounds[0].right + 20);
+  EXPECT_LT(bounds[1].bottom - bounds[1].top, 2 * (bounds[0].bottom - bounds[0].top));
 }
