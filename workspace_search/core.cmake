@@ -12,8 +12,7 @@ add_library(findwell_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/results.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/row_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/search_logic.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/core/service_settings.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/core/url_encode.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/core/service_settings.cpp)
 target_include_directories(findwell_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(findwell_core PUBLIC zq::jsoncpp)
+target_link_libraries(findwell_core PUBLIC zq::jsoncpp zq_common_portable)
 

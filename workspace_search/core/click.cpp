@@ -1,6 +1,6 @@
 #include "core/click.h"
 
-#include "core/url_encode.h"
+#include "common/percent_encode.h"
 
 namespace findwell {
 namespace {
@@ -53,7 +53,7 @@ ItemClick CalendarClick(const ServiceSettings& s, int64_t gid, int64_t user_id, 
 ItemClick NoteClick(const ServiceSettings& s, int64_t current_group_id, int64_t current_user_id) {
   const std::string g = std::to_string(current_group_id);
   return Click(kClickNote, current_group_id, current_user_id,
-               Page(s, g + "?m=l&url=" + UrlEncodeAlnum("/" + g + "/note")));
+               Page(s, g + "?m=l&url=" + zq::PercentEncode("/" + g + "/note", zq::PercentKeep::kAlnum)));
 }
 
 ItemClick NewsClick(const ServiceSettings& s, int64_t gid, int64_t user_id, int64_t news_id) {
@@ -71,12 +71,12 @@ ItemClick FileClick(const ServiceSettings& s, int64_t gid, int64_t uid, const st
   const std::string g = std::to_string(gid);
   return Click(kClickFile, gid, uid,
                Page(s, g + "?m=l&url=" +
-                           UrlEncodeAlnum("/" + g + "/file/files?mode=file&cid=" + FileCid(fid, pid, folder))));
+                           zq::PercentEncode("/" + g + "/file/files?mode=file&cid=" + FileCid(fid, pid, folder), zq::PercentKeep::kAlnum)));
 }
 
 ItemClick WebSearchClick(const ServiceSettings& s, const std::string& keyword_utf8) {
   return Click(kClickWebSearch, 0, 0,
-               s.web_search + "/s?wd=" + UrlEncode(keyword_utf8) + "&tn=" + s.web_search_partner + "&ch=6");
+               s.web_search + "/s?wd=" + zq::PercentEncode(keyword_utf8, zq::PercentKeep::kUnreserved) + "&tn=" + s.web_search_partner + "&ch=6");
 }
 
 }  // namespace findwell

@@ -1,6 +1,6 @@
 #include "core/endpoints.h"
 
-#include "core/url_encode.h"
+#include "common/percent_encode.h"
 
 namespace findwell {
 namespace {
@@ -27,7 +27,7 @@ std::string CategoryUrl(const ServiceSettings& s, int kind, int64_t group_id) {
 
 std::string CategoryQuery(int kind, const std::string& keyword, int offset, int limit,
                           int64_t user_id, int64_t now_unix) {
-  const std::string k = UrlEncode(keyword);
+  const std::string k = zq::PercentEncode(keyword, zq::PercentKeep::kUnreserved);
   const std::string off = std::to_string(offset);
   const std::string lim = std::to_string(limit);
   switch (kind) {

@@ -8,7 +8,6 @@
 #include "core/click.h"
 #include "core/endpoints.h"
 #include "core/service_settings.h"
-#include "core/url_encode.h"
 
 namespace findwell {
 namespace {
@@ -23,31 +22,6 @@ ServiceSettings TestSettings() {
   s.web_search = "http://search.example";
   s.web_search_partner = "zenqo_pg";
   return s;
-}
-
-TEST(UrlEncode, KeepsUnreservedBytesAndEncodesTheRest) {
-  struct Row {
-    const char* name;
-    std::string in;
-    const char* query;   // UrlEncode
-    const char* strict;  // UrlEncodeAlnum
-  };
-  const Row rows[] = {
-      {"letters and digits", "abcXYZ019", "abcXYZ019", "abcXYZ019"},
-      {"unreserved marks", "-._~", "-._~", "%2D%2E%5F%7E"},
-      {"query breakers", "a&start=0&limit=999", "a%26start%3D0%26limit%3D999",
-       "a%26start%3D0%26limit%3D999"},
-      {"space and plus", "a b+c", "a%20b%2Bc", "a%20b%2Bc"},
-      {"slash question hash percent", "/?#%", "%2F%3F%23%25", "%2F%3F%23%25"},
-      {"utf-8 bytes upper-case hex", "报", "%E6%8A%A5", "%E6%8A%A5"},
-      {"NUL and high byte", std::string("\0\xff", 2), "%00%FF", "%00%FF"},
-      {"empty", "", "", ""},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(UrlEncode(row.in), row.query);
-    EXPECT_EQ(UrlEncodeAlnum(row.in), row.strict);
-  }
 }
 
 TEST(CategoryRequests, EveryCategoryHasItsAddressAndQuery) {
