@@ -168,8 +168,8 @@ unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique
       self->selection_.rect = core::kNoSelection;
       self->selection_.color = self->settings_.highlight;
       self->selection_.handleSize = core::CRectTracker::ProcessHandleSize();
-      self->status_.phase = core::CapturePhase::kChoosing;
-      self->status_.running = true;
+      self->status_ = core::Advance(self->status_, core::CaptureEvent::kStart).next;
+      self->status_ = core::Advance(self->status_, core::CaptureEvent::kWindowShown).next;
       // A contract handed over while the window was being made.
       self->TakeOver();
       ShowWindow(hwnd, SW_SHOWNORMAL);
@@ -316,8 +316,7 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // A close request from outside ends the capture like Esc: no output,
       // no callback, and nothing left behind to block the next capture.
-      status_.hasSelection = false;
-      StepBack();
+      Cancel();
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -384,8 +383,7 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       Finish(false);
       return 0;
     case kMsgClose:
-      status_.hasSelection = false;
-      StepBack();
+      Cancel();
       return 0;
     case kMsgCommitText:
       if (textBox_ && textBox_->Shown()) CommitTextBox();
@@ -475,7 +473,6 @@ void CaptureWindow::OnLButtonDown(POINT p) {
     mouseDown_ = p;
     core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kRubberBandDown);
     status_ = step.next;
-    status_.rubberBand = status_.hasSelection = true;
     selection_.rect = core::RubberBandStart(cp);
     bool changed = TrackDrag(selection_, hwnd_, core::kHitBottomRight, p, true, bar_ ? bar_->GetHWND() : nullptr);
     Sleep(core::kClickSettleMs);
@@ -564,7 +561,6 @@ void CaptureWindow::OnLButtonUp(POINT p) {
     core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kRubberBandUp);
     status_ = step.next;
   }
-  status_.rubberBand = false;
   if (!status_.hasSelection) return;
   // With the text tool picked the toolbar only follows clicks inside the selection.
   if (tool && tool->tool == core::kToolText) {
@@ -665,20 +661,29 @@ void CaptureWindow::CommitTextBox() {
   textBox_->Commit(elements_, tool->color, SelectionRect());
 }
 
-void CaptureWindow::StepBack() {
+void CaptureWindow::DropSelection() {
   if (bar_) bar_->ResetTools();
   ClearElements();
   if (textBox_) textBox_->HideAndClear();
-  core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kStepBack);
   mouseDown_ = POINT{-1, -1};
   selection_.rect = core::kNoSelection;
+}
+
+void CaptureWindow::StepBack() {
+  core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kStepBack);
   status_ = step.next;
-  status_.hasSelection = false;
-  status_.rubberBand = false;
+  DropSelection();
   if (step.action == core::CaptureAction::kDropSelection) {
     Invalidate();
     return;
   }
+  EndCapture();
+}
+
+void CaptureWindow::Cancel() {
+  core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kCancel);
+  status_ = step.next;
+  DropSelection();
   EndCapture();
 }
 
@@ -689,13 +694,14 @@ void CaptureWindow::EndCapture() {
 }
 
 void CaptureWindow::Finish(bool saveAs) {
-  if (!status_.hasSelection) return;
+  core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kFinish);
+  if (step.action != core::CaptureAction::kFinishAndNotify) return;
+  const core::Rect s = core::Normalized(SelectionRect());
+  status_ = step.next;
   // A contract handed over a moment ago is the one this output answers.
   TakeOver(true);
   const std::string outputPath = saveAs && bar_ ? bar_->SaveAsPath() : host_.outputPath;
-  status_.rubberBand = false;
   elements_.Unselect();
-  core::Rect s = core::Normalized(SelectionRect());
   HBITMAP image = nullptr;
   if (screen_->Held()) {
     // Burn the elements into the frozen screen, one after the other, so a
@@ -715,12 +721,7 @@ void CaptureWindow::Finish(bool saveAs) {
   if (image) DeleteObject(image);
   screen_ = std::make_unique<ScreenCopies>();
   brightPixelsValid_ = false;
-  if (bar_) bar_->ResetTools();
-  ClearElements();
-  if (textBox_) textBox_->HideAndClear();
-  mouseDown_ = POINT{-1, -1};
-  selection_.rect = core::kNoSelection;
-  status_.hasSelection = status_.rubberBand = false;
+  DropSelection();
   HostContract host = host_;
   EndCapture();
   if (host.notifyWindow) PostMessageW(host.notifyWindow, host.notifyMessage, 1, 1);

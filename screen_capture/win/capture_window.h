@@ -60,7 +60,11 @@ class CaptureWindow {
   void OnArrowKey(HWND target, int vk);
   bool PickElement(POINT p);
   bool OnSetCursor(UINT hitArea);
+  // The capture's state changes only through core::Advance; these apply
+  // what it answers.
   void StepBack();
+  void Cancel();
+  void DropSelection();
   // Output, then the window goes, then the host hears (the path of the
   // save dialog's file with `saveAs`, else the contract's).
   void Finish(bool saveAs);
