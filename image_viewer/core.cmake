@@ -3,11 +3,14 @@
 set(PICTOSCOPE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(pictoscope_core STATIC
-  ${PICTOSCOPE_DIR}/core/actions.cpp
   ${PICTOSCOPE_DIR}/core/byte_buffer.cpp
+  ${PICTOSCOPE_DIR}/core/forward.cpp
+  ${PICTOSCOPE_DIR}/core/image_page.cpp
   ${PICTOSCOPE_DIR}/core/image_geometry.cpp
   ${PICTOSCOPE_DIR}/core/json_util.cpp
+  ${PICTOSCOPE_DIR}/core/orientation.cpp
   ${PICTOSCOPE_DIR}/core/picture_list.cpp
+  ${PICTOSCOPE_DIR}/core/save.cpp
   ${PICTOSCOPE_DIR}/core/viewer_rules.cpp)
 target_include_directories(pictoscope_core PUBLIC ${PICTOSCOPE_DIR})
 target_link_libraries(pictoscope_core PUBLIC zq::jsoncpp zq_common_portable)

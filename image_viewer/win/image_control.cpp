@@ -9,10 +9,13 @@
 
 #include "common/win/image_encoder.h"
 #include "win/picture_decoder.h"
-#include "core/actions.h"
+#include "core/orientation.h"
+#include "core/save.h"
 #include "win/viewer_host.h"
 
-namespace skinkit {
+namespace pictoscope::win {
+
+using namespace skinkit;
 
 namespace {
 
@@ -196,6 +199,8 @@ void CMyImageControl::OnDecodeTick() {
   DropCache();
   FreeImage();
   m_image = decoded->image.release();
+  m_stream = decoded->stream;  // the kit releases it after the image
+  decoded->stream = nullptr;
   m_reductions = std::move(decoded->reductions);
   OnImageLoaded();  // the kit's frame bookkeeping: one still frame
   m_shownName.clear();
@@ -366,10 +371,11 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
     const bool hit = m_cache && m_cacheW == w && m_cacheH == h;
     if (!hit && !m_reductions.empty() && !m_refineDue) {
       // A zoom or resize of a large picture: paint at once from the nearest
-      // reduction, and the smooth picture once the size has settled.
+      // reduction, and keep a copy at paint size once the size has settled.
       g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
       g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-      g.DrawImage(SourceFor(w, h), Gdiplus::RectF(r.x, r.y, r.width, r.height));
+      // Half the detail is enough while the size changes, and halves the work.
+      g.DrawImage(SourceFor(w / 2, h / 2), Gdiplus::RectF(r.x, r.y, r.width, r.height));
       if (m_manager) m_manager->SetTimer(this, kRefineTimerId, kRefineMs);
       return;
     }
@@ -379,7 +385,10 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
       m_cache = new Gdiplus::Bitmap(w, h, PixelFormat32bppPARGB);
       if (m_cache->GetLastStatus() == Gdiplus::Ok) {
         Gdiplus::Graphics cg(m_cache);
-        cg.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        // From a reduction at most twice the size, bilinear is smooth; a
+        // bicubic pass over it would hold the window for seconds.
+        cg.SetInterpolationMode(m_reductions.empty() ? Gdiplus::InterpolationModeHighQualityBicubic
+                                                     : Gdiplus::InterpolationModeBilinear);
         cg.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
         cg.DrawImage(SourceFor(w, h), Gdiplus::Rect(0, 0, w, h));
         m_cacheW = w;
@@ -450,4 +459,4 @@ std::string CMyImageControl::FormatName() const {
   return "jpeg";
 }
 
-}  // namespace skinkit
+}  // namespace pictoscope::win

@@ -18,17 +18,16 @@ class Image;
 }
 namespace pictoscope {
 struct Orientation;
-namespace win {
-class PictureDecoder;
-}
 }
 
-namespace skinkit {
+namespace pictoscope::win {
+
+class PictureDecoder;
 
 // Turns a decoded picture upright for its EXIF orientation; false on failure.
 bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o);
 
-class CMyImageControl : public AnimatedPicture {
+class CMyImageControl : public skinkit::AnimatedPicture {
  public:
   // How the control reports to the viewer window.
   class MyImageControlListener {
@@ -93,7 +92,7 @@ class CMyImageControl : public AnimatedPicture {
   pictoscope::SizeI NaturalSize() const { return m_image ? m_view.natural : pictoscope::SizeI{}; }
   pictoscope::FitContext Context() const;
 
-  void DoEvent(TEventUI& event) override;
+  void DoEvent(skinkit::TEventUI& event) override;
   void PaintBkImage(HDC hdc) override;
   void SetPos(RECT rc, bool needInvalidate = true) override;
 
@@ -128,4 +127,4 @@ class CMyImageControl : public AnimatedPicture {
   bool m_refineDue = false;  // the next paint makes the smooth cache
 };
 
-}  // namespace skinkit
+}  // namespace pictoscope::win

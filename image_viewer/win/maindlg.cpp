@@ -15,60 +15,16 @@
 #include <vector>
 
 #include "common/win/text_win.h"
-#include "core/actions.h"
+#include "core/save.h"
+#include "core/forward.h"
 #include "core/texts.h"
 #include "win/prev_view_item.h"
+#include "win/maindlg_util.h"
 #include "win/viewer_host.h"
 
 namespace pictoscope::win {
 
-namespace {
-
-std::wstring W(const char* utf8) { return zq::Utf8ToWide(utf8); }
-std::wstring W(const std::string& utf8) { return zq::Utf8ToWide(utf8); }
-
-int Width(const skinkit::Control* c) { return c ? c->GetPos().right - c->GetPos().left : 0; }
-int Height(const skinkit::Control* c) { return c ? c->GetPos().bottom - c->GetPos().top : 0; }
-
-RectI ToRectI(const RECT& r) { return RectI{r.left, r.top, r.right, r.bottom}; }
-
-void SetVisible(skinkit::Control* c, bool visible) {
-  if (c && c->IsOwnVisible() != visible) c->SetVisible(visible);
-}
-void SetEnabled(skinkit::Control* c, bool enabled) {
-  if (c && c->IsEnabled() != enabled) c->SetEnabled(enabled);
-}
-
-// Process-wide memory of the save dialog.
-SaveFolders g_saveFolders;
-
-bool ReadWholeFile(const std::wstring& path, ByteBuffer& out) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  char buf[65536];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got > 0)
-    if (!out.Append(buf, got)) {
-      ok = false;
-      break;
-    }
-  CloseHandle(h);
-  return ok && !out.empty();
-}
-
-std::wstring DesktopFolder() {
-  wchar_t path[MAX_PATH] = {};
-  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, path);
-  return path;
-}
-
-bool IsFolder(const std::wstring& path) {
-  const DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
+using namespace dlg;
 
 Maindlg::Maindlg(std::uint64_t seq) : m_seq(seq) {}
 
@@ -90,7 +46,7 @@ std::wstring Maindlg::GetSkinFile() { return W(kSkinFile); }
 int Maindlg::GetResourceID() const { return kSkinResourceId; }
 
 skinkit::Control* Maindlg::CreateControl(const wchar_t* className) {
-  if (W(kMyImageControlTag) == className) return new skinkit::CMyImageControl;
+  if (W(kMyImageControlTag) == className) return new CMyImageControl;
   return nullptr;
 }
 
@@ -140,7 +96,7 @@ void Maindlg::InitWindow() {
   SetIcon(kIconResourceId);
 
   auto find = [this](const wchar_t* name) { return m_pm.FindControl(name); };
-  m_image = dynamic_cast<skinkit::CMyImageControl*>(find(L"gif_image"));
+  m_image = dynamic_cast<CMyImageControl*>(find(L"gif_image"));
   m_title = find(L"hor_title");
   m_titlePause = dynamic_cast<skinkit::Button*>(find(L"btn_title_pause"));
   m_titleMax = dynamic_cast<skinkit::Button*>(find(L"btn_title_max"));
@@ -205,11 +161,6 @@ void Maindlg::BringToForeground() {
 }
 
 // ---- Picture list ---------------------------------------------------------------
-
-skinkit::CPrevViewItem* Maindlg::Thumbnail(int index) const {
-  if (!m_stripBuilt || !m_pics || index < 0) return nullptr;
-  return dynamic_cast<skinkit::CPrevViewItem*>(m_pics->GetItemAt(index));
-}
 
 void Maindlg::Show(int index) {
   ShowPlan plan = m_list.Show(index);
@@ -447,144 +398,6 @@ void Maindlg::Next() {
   }
 }
 
-bool Maindlg::StripVisible() const { return m_strip && m_strip->IsOwnVisible(); }
-
-void Maindlg::StartSlideshow() {
-  SetVisible(m_prev, false);
-  SetVisible(m_next, false);
-  SetVisible(m_tool, false);
-  m_stripWasShown = m_preview && m_preview->IsChecked();
-  SetVisible(m_strip, false);
-  SetVisible(m_titlePause, true);
-  m_slideshow = true;
-  m_hints.slideshowRunning = true;
-  ::SetTimer(m_hwnd, kTimerSlideshow, kSlideshowMs, nullptr);
-}
-
-void Maindlg::StopSlideshow() {
-  SetVisible(m_tool, true);
-  if (m_stripWasShown) {
-    SetVisible(m_strip, true);
-    m_stripWasShown = false;
-  }
-  SetVisible(m_titlePause, false);
-  m_slideshow = false;
-  m_hints.slideshowRunning = false;
-  KillTimer(m_hwnd, kTimerSlideshow);
-}
-
-void Maindlg::ShowTip(const std::string& text, TipKind kind) {
-  KillTimer(m_hwnd, kTimerHideTip);
-  SetVisible(m_tip, true);
-  if (m_tipImage) m_tipImage->SetBkImage(W(TipIcon(kind)));
-  if (m_tipText) m_tipText->SetText(W(text));
-  ::SetTimer(m_hwnd, kTimerHideTip, kTipMs, nullptr);
-}
-
-void Maindlg::BuildStrip() {
-  if (!m_pics) return;
-  const int count = static_cast<int>(m_list.activeCount());
-  for (int i = 0; i < count; ++i) {
-    auto* item = new skinkit::CPrevViewItem;
-    if (!m_pics->Add(item)) {
-      delete item;
-      continue;
-    }
-    item->SetSelected(i == m_list.current());
-    if (m_list.folderMode()) {
-      item->LoadFile(m_list.folderFiles()[i]);
-    } else if (const PictureRecord* r = m_list.At(i); r && r->preview && !r->preview->empty()) {
-      item->LoadFromMemory(r->preview->data(), r->preview->size());
-    }
-  }
-  m_stripBuilt = true;
-  // Requests after the strip exists, so an answer given at once finds its item.
-  if (!m_list.folderMode())
-    for (int i = 0; i < count; ++i) Request(i, PictureKind::kPreview);
-  ::SetTimer(m_hwnd, kTimerScrollStrip, kScrollStripMs, nullptr);
-}
-
-void Maindlg::ScrollStripToCurrent() {
-  if (!m_stripBuilt || !m_pics || m_pics->GetCount() == 0) return;
-  skinkit::Control* current = m_pics->GetItemAt(m_list.current());
-  skinkit::Control* first = m_pics->GetItemAt(0);
-  if (!current || !first) return;
-  const int pos = StripScrollPosition(current->GetPos().left, Width(m_pics), first->GetPos().left);
-  m_pics->SetScrollPos(SIZE{pos, 0});
-}
-
-int Maindlg::AvailableImageHeight() const {
-  return Height(m_image) - (StripVisible() ? Height(m_tool) : 0);
-}
-
-void Maindlg::OnMouseMoved(POINT client) {
-  if (client.x == m_lastCursor.x && client.y == m_lastCursor.y) return;
-  m_lastCursor = client;
-  if (m_slideshow) return;
-  m_idleCount = 0;
-  if (m_stripWasShown) {
-    SetVisible(m_strip, true);
-    m_stripWasShown = false;
-  }
-  RECT cr;
-  GetClientRect(m_hwnd, &cr);
-  const int ww = cr.right - cr.left, wh = cr.bottom - cr.top;
-  if (m_image) {
-    const RECT ir = m_image->GetPos();
-    const int bandBottom = ir.bottom - (StripVisible() ? Height(m_tool) : 0);
-    switch (SideButtonsFor(PointI{client.x, client.y}, ww, ir.top, bandBottom)) {
-      case SideButtons::kPrev:
-        SetVisible(m_prev, true);
-        SetVisible(m_next, false);
-        ::SetTimer(m_hwnd, kTimerIdle, kIdleMs, nullptr);
-        break;
-      case SideButtons::kNext:
-        SetVisible(m_prev, false);
-        SetVisible(m_next, true);
-        ::SetTimer(m_hwnd, kTimerIdle, kIdleMs, nullptr);
-        break;
-      case SideButtons::kNone:
-        SetVisible(m_prev, false);
-        SetVisible(m_next, false);
-        ::SetTimer(m_hwnd, kTimerIdle, kIdleMs, nullptr);
-        break;
-      case SideButtons::kUnchanged:
-        KillTimer(m_hwnd, kTimerIdle);
-        m_idleCount = 0;
-        break;
-    }
-  }
-  if (m_pictureArrived && InBottomBand(client.y, wh, Dpi(), StripVisible())) {
-    SetVisible(m_tool, true);
-  } else {
-    SetVisible(m_tool, false);
-    if (StripVisible()) {
-      SetVisible(m_strip, false);
-      m_stripWasShown = true;
-    }
-  }
-}
-
-void Maindlg::OnIdleTick() {
-  ++m_idleCount;
-  if (m_idleCount > kIdleTicksBeforeHide) {
-    POINT cursor;
-    GetCursorPos(&cursor);
-    ScreenToClient(m_hwnd, &cursor);
-    RECT cr;
-    GetClientRect(m_hwnd, &cr);
-    if (!InBottomBand(cursor.y, cr.bottom - cr.top, Dpi(), StripVisible())) {
-      SetVisible(m_tool, false);
-      if (StripVisible()) {
-        SetVisible(m_strip, false);
-        m_stripWasShown = m_preview && m_preview->IsChecked();
-      }
-    }
-  }
-  SetVisible(m_prev, false);
-  SetVisible(m_next, false);
-}
-
 bool Maindlg::HoldableAt(const skinkit::Control* button, POINT client) const {
   // A disabled zoom button does nothing, held or clicked.
   return button && button->IsVisible() && button->IsEnabled() && PtInRect(&button->GetPos(), client);
@@ -638,50 +451,6 @@ void Maindlg::OnWheel(WPARAM wParam, LPARAM lParam) {
             static_cast<double>(cr.right - cr.left), static_cast<double>(cr.bottom - cr.top));
   DebugLine(kDbgZoomOutPaint, paint.x, paint.y, paint.width, paint.height);
   m_image->ZoomOut();
-}
-
-void Maindlg::OnDropFiles(HDROP drop) {
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    const UINT len = DragQueryFileW(drop, i, nullptr, 0);
-    std::wstring raw(len + 1, L'\0');
-    DragQueryFileW(drop, i, raw.data(), len + 1);
-    raw.resize(len);
-    const std::wstring path = SlashPath(raw);
-    if (IsFolder(path) || !IsPictureFileName(path)) continue;
-    const std::wstring folder = FolderOf(path);
-    if (folder.empty()) continue;
-    std::vector<std::wstring> files;
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = fd.cFileName;
-        if (name == L"." || name == L".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        if (IsPictureFileName(name)) files.push_back(folder + name);
-      } while (FindNextFileW(find, &fd));
-      FindClose(find);
-    }
-    // A picture that cannot be listed (gone meanwhile, or no folder to
-    // list) leaves the window as it was.
-    if (files.empty()) continue;
-    // Listed under another spelling the viewer cannot match: the folder's
-    // first picture, so the window never keeps a picture it no longer browses.
-    const int index = std::max(0, IndexOfFile(files, path));
-    ClearList();
-    if (m_preview) m_preview->SetCheck(false);
-    m_list.EnterFolderMode(std::move(files));
-    SetVisible(m_send, false);
-    SetVisible(m_origin, false);
-    m_pictureArrived = true;
-    m_hints.direction = NavDirection::kNone;
-    Show(index);
-    if (m_image && m_image->HasPicture() && !IsZoomed(m_hwnd)) {
-      const RECT work = WorkAreaUnderCursor();
-      SizeAndCentre(DropWindowSize(m_image->NaturalSize(), Dpi(), SizeI{work.right - work.left, work.bottom - work.top}));
-    }
-  }
-  DragFinish(drop);
 }
 
 // ---- Messages -----------------------------------------------------------------------
@@ -879,130 +648,5 @@ LRESULT Maindlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled
   return WindowImplBase::OnDestroy(msg, wParam, lParam, handled);
 }
 
-// ---- Actions ------------------------------------------------------------------------
-
-bool Maindlg::Copy() {
-  if (!m_image || !m_image->CopyToClipboard()) return false;
-  ShowTip(kTipCopied, TipKind::kOk);
-  return true;
-}
-
-void Maindlg::SaveAs() {
-  if (!m_image) return;
-  // What a save would write, known before the dialog opens: a folder file is
-  // read now, a host picture's bytes are in its record.
-  ByteBuffer fileBytes;
-  const ByteBuffer* bytes = nullptr;
-  if (m_image->HasPicture()) {
-    if (m_list.folderMode()) {
-      const int i = m_list.current();
-      const auto& files = m_list.folderFiles();
-      if (i >= 0 && static_cast<size_t>(i) < files.size() && ReadWholeFile(files[i], fileBytes)) bytes = &fileBytes;
-    } else if (const PictureRecord* record = m_list.Current()) {
-      bytes = SaveSource(*record, m_shownKind);
-    }
-  }
-  if (!bytes) {
-    ShowTip(kTipNothingToSave, TipKind::kWarn);
-    return;
-  }
-  const std::wstring folder = g_saveFolders.Propose(DesktopFolder(), IsFolder);
-
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  const std::wstring name =
-      W(DefaultSaveName(LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}));
-  wchar_t file[kSaveFileBufferChars] = {};
-  wcsncpy(file, name.c_str(), kSaveFileBufferChars - 1);
-
-  std::wstring filter;
-  for (const auto& pair : kSaveFilters) {
-    filter += W(pair[0]);
-    filter.push_back(L'\0');
-    filter += W(pair[1]);
-    filter.push_back(L'\0');
-  }
-  const std::wstring title = W(kSaveTitle), ext = W(kSaveDefaultExtension);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_hwnd;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = static_cast<DWORD>(SaveFilterIndex(m_image->FormatName()));
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = kSaveFileBufferChars;
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = ext.c_str();
-  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
-  if (!GetSaveFileNameW(&ofn)) return;
-  const std::wstring path = file;
-  g_saveFolders.Saved(path);
-  if (!m_image->Save(path, bytes->data(), bytes->size())) ShowTip(kTipSaveFailed, TipKind::kError);
-}
-
-void Maindlg::Forward() {
-  const HostCallbacks cb = Callbacks();
-  std::string text;
-  const PictureRecord* record = m_list.Current();
-  if (m_image && record) {
-    const SizeI size = m_image->HasPicture() ? m_image->NaturalSize() : SizeI{};
-    text = ForwardText(record->elementText, size.width, size.height);
-  }
-  if (cb.sendImage) cb.sendImage(text.c_str());
-}
-
-void Maindlg::AddFace() {
-  const HostCallbacks cb = Callbacks();
-  const PictureRecord* record = m_list.Current();
-  if (!cb.addFace || !record) return;
-  cb.addFace(m_list.current(), record->type, record->sha.c_str());
-}
-
-void Maindlg::OnAddFaceAnswer(int index, std::unique_ptr<ByteBuffer> answer) {
-  if (!answer || index != m_list.current()) return;
-  const AddFaceOutcome outcome = ReadAddFaceAnswer(answer->data(), answer->size());
-  ShowTip(outcome.tip);
-  const HostCallbacks cb = Callbacks();
-  if (outcome.notify && cb.notifyUpdate) cb.notifyUpdate();
-}
-
-void Maindlg::FullSize() {
-  const PictureRecord* record = m_list.Current();
-  if (!record || !m_image) return;
-  if (!record->isSvg) {
-    // Without an address to ask for (or a host to ask) no answer can come:
-    // no spinner, and nothing pending to hold back a later maximise.
-    const std::optional<std::string> url = m_list.RequestUrl(m_list.current(), PictureKind::kFull);
-    if (!url || !Callbacks().getPicData) {
-      SetEnabled(m_origin, false);
-      return;
-    }
-  }
-  m_hints.fullSizeRequested = true;
-  m_list.BeginFullSize(m_image->View().rotation, !record->isSvg);
-  if (record->isSvg) {
-    OpenImagePage(*record);
-    return;
-  }
-  m_image->LoadByName(W(kLoaderImage));
-  Request(m_list.current(), PictureKind::kFull);
-}
-
-void Maindlg::OpenImagePage(const PictureRecord& record) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
-  wchar_t folder[101] = {};  // 200 bytes and a terminator
-  DWORD bytes = 200, type = 0;
-  const LONG rc = RegQueryValueExW(key, kInstallValue, nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || folder[0] == L'\0') return;
-  const std::wstring exe = std::wstring(folder) + kBrowserExeTail;
-  const std::optional<std::string> address =
-      ImagePageAddress(ImageViewHost(), record.fullUrl, static_cast<long long>(time(nullptr)));
-  if (!address) return;  // never a cut address
-  const std::wstring parameters = zq::AnsiToWide(*address);
-  ShellExecuteW(nullptr, L"open", exe.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
-  Close(1);
-}
 
 }  // namespace pictoscope::win

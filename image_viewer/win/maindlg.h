@@ -16,15 +16,12 @@
 #include "skinkit/win/skinkit.h"
 #include "win/image_control.h"
 
-namespace skinkit {
-class CPrevViewItem;
-}
-
 namespace pictoscope::win {
 
+class CPrevViewItem;
 struct PicDataRecord;
 
-class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl::MyImageControlListener {
+class Maindlg : public skinkit::WindowImplBase, public CMyImageControl::MyImageControlListener {
  public:
   // seq: the number of the openPictoscope call this window belongs to.
   explicit Maindlg(std::uint64_t seq);
@@ -91,7 +88,7 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   void ShowTip(const Tip& tip) { ShowTip(tip.text, tip.kind); }
   void BuildStrip();
   void ScrollStripToCurrent();
-  skinkit::CPrevViewItem* Thumbnail(int index) const;
+  CPrevViewItem* Thumbnail(int index) const;
   void OnMouseMoved(POINT client);
   void OnIdleTick();
   void OnMaximiseButton();
@@ -122,7 +119,7 @@ class Maindlg : public skinkit::WindowImplBase, public skinkit::CMyImageControl:
   WindowHints m_hints;
   PictureKind m_shownKind = PictureKind::kPreview;  // which bytes the control shows
 
-  skinkit::CMyImageControl* m_image = nullptr;
+  CMyImageControl* m_image = nullptr;
   skinkit::Control* m_title = nullptr;
   skinkit::Button* m_titlePause = nullptr;
   skinkit::Button* m_titleMax = nullptr;

@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "core/actions.h"
+#include "core/image_page.h"
 #include "core/byte_buffer.h"
 #include "skinkit/win/skinkit.h"
 #include "win/maindlg.h"

@@ -5,8 +5,9 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstddef>
 
-#include "core/actions.h"
+#include "core/orientation.h"
 
 namespace pictoscope::win {
 
@@ -18,10 +19,54 @@ constexpr unsigned long long kMaxPixels = 100ull * 1000 * 1000;
 // Reductions stop once the long side is this small.
 constexpr UINT kSmallestSide = 256;
 
+// Averages each 2 x 2 block of `from` into a new bitmap of half its size each
+// way. Reads `from` a band at a time, so no full-size copy is ever made.
+template <class Cancelled>
+std::unique_ptr<Gdiplus::Bitmap> Halve(Gdiplus::Bitmap* from, Cancelled cancelled) {
+  const UINT w = from->GetWidth() / 2, h = from->GetHeight() / 2;
+  if (w == 0 || h == 0) return nullptr;
+  std::unique_ptr<Gdiplus::Bitmap> out(new Gdiplus::Bitmap(static_cast<INT>(w), static_cast<INT>(h),
+                                                           PixelFormat32bppPARGB));
+  if (out->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Rect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+  Gdiplus::BitmapData dst{};
+  if (out->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &dst) != Gdiplus::Ok) return nullptr;
+  constexpr UINT kBandRows = 32;  // output rows per band read
+  bool ok = true;
+  for (UINT y0 = 0; y0 < h && ok; y0 += kBandRows) {
+    if (cancelled()) {
+      ok = false;
+      break;
+    }
+    const UINT rows = std::min(kBandRows, h - y0);
+    Gdiplus::Rect band(0, static_cast<INT>(y0 * 2), static_cast<INT>(w * 2), static_cast<INT>(rows * 2));
+    Gdiplus::BitmapData src{};
+    if (from->LockBits(&band, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &src) != Gdiplus::Ok) {
+      ok = false;
+      break;
+    }
+    for (UINT y = 0; y < rows; ++y) {
+      const BYTE* a = static_cast<const BYTE*>(src.Scan0) + static_cast<INT_PTR>(2 * y) * src.Stride;
+      const BYTE* b = a + src.Stride;
+      BYTE* d = static_cast<BYTE*>(dst.Scan0) + static_cast<INT_PTR>(y0 + y) * dst.Stride;
+      for (UINT x = 0; x < w; ++x, a += 8, b += 8, d += 4)
+        for (int c = 0; c < 4; ++c) d[c] = static_cast<BYTE>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
+    }
+    from->UnlockBits(&src);
+  }
+  out->UnlockBits(&dst);
+  if (!ok) return nullptr;
+  return out;
+}
+
 }  // namespace
 
 DecodedPicture::DecodedPicture() = default;
-DecodedPicture::~DecodedPicture() = default;
+DecodedPicture::~DecodedPicture() {
+  reductions.clear();
+  image.reset();  // before the stream it may read from
+  if (stream) stream->Release();
+}
 
 PictureDecoder::PictureDecoder() = default;
 
@@ -105,66 +150,39 @@ void PictureDecoder::Run() {
   }
 }
 
-std::unique_ptr<DecodedPicture> PictureDecoder::Decode(unsigned id, const std::vector<std::uint8_t>& bytes) {
+std::unique_ptr<DecodedPicture> PictureDecoder::Decode(unsigned id, std::vector<std::uint8_t>& bytes) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
-  // Our own bitmap of the decoded pixels: it must not depend on the bytes,
-  // which go when the job ends.
-  std::unique_ptr<Gdiplus::Bitmap> image;
-  {
-    IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
-    if (!stream) return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> source(new Gdiplus::Bitmap(stream));
-    const UINT w = source->GetWidth(), h = source->GetHeight();
-    if (source->GetLastStatus() != Gdiplus::Ok || w == 0 || h == 0 ||
-        static_cast<unsigned long long>(w) * h > kMaxPixels) {
-      source.reset();
-      stream->Release();
-      return nullptr;
-    }
-    if (!Cancelled(id)) {
-      image.reset(new Gdiplus::Bitmap(w, h, PixelFormat32bppPARGB));
-      if (image->GetLastStatus() == Gdiplus::Ok) {
-        Gdiplus::Graphics g(image.get());
-        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-        g.DrawImage(source.get(), Gdiplus::Rect(0, 0, static_cast<INT>(w), static_cast<INT>(h)), 0, 0,
-                    static_cast<INT>(w), static_cast<INT>(h), Gdiplus::UnitPixel);
-      } else {
-        image.reset();
-      }
-    }
-    source.reset();
-    stream->Release();
-  }
-  if (!image || Cancelled(id)) return nullptr;
-
+  auto out = std::make_unique<DecodedPicture>();
   // GDI+ does not report the orientation everywhere: read it from the bytes.
   const Orientation o = OrientationFor(ReadExifOrientation(bytes.data(), bytes.size()));
-  if (!o.Identity()) image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode()));
+  // GDI+ may read the picture from its stream later: the stream (a copy of
+  // the bytes) stays with the picture.
+  out->stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+  bytes = {};
+  if (!out->stream) return nullptr;
+  out->image.reset(new Gdiplus::Bitmap(out->stream));
+  const UINT w = out->image->GetWidth(), h = out->image->GetHeight();
+  if (out->image->GetLastStatus() != Gdiplus::Ok || w == 0 || h == 0 ||
+      static_cast<unsigned long long>(w) * h > kMaxPixels)
+    return nullptr;
   if (Cancelled(id)) return nullptr;
 
-  auto out = std::make_unique<DecodedPicture>();
-  out->image = std::move(image);
-  // Reductions: the first a quarter of the picture each way, each next half
-  // the one before each way, drawn with a filter so small paints stay smooth.
+  if (!o.Identity()) {
+    if (out->image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode())) != Gdiplus::Ok)
+      return nullptr;
+    out->image->RemovePropertyItem(PropertyTagOrientation);  // a saved copy must not be turned twice
+  }
+  if (Cancelled(id)) return nullptr;
+
+  // Reductions: half the picture each way, then each next half the one
+  // before, averaged (so small paints stay smooth without a costly filter).
   Gdiplus::Bitmap* from = out->image.get();
-  UINT w = from->GetWidth() / 4, h = from->GetHeight() / 4;
-  while (std::max(w, h) >= kSmallestSide && std::min(w, h) > 0) {
+  while (std::max(from->GetWidth(), from->GetHeight()) / 2 >= kSmallestSide) {
+    std::unique_ptr<Gdiplus::Bitmap> r = Halve(from, [&] { return Cancelled(id); });
     if (Cancelled(id)) return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> r(new Gdiplus::Bitmap(static_cast<INT>(w), static_cast<INT>(h),
-                                                           PixelFormat32bppPARGB));
-    if (r->GetLastStatus() != Gdiplus::Ok) break;  // short of memory: paint from what there is
-    {
-      Gdiplus::Graphics g(r.get());
-      g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-      g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBilinear);
-      g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-      g.DrawImage(from, Gdiplus::Rect(0, 0, static_cast<INT>(w), static_cast<INT>(h)));
-    }
+    if (!r) break;  // short of memory: paint from what there is
     out->reductions.push_back(std::move(r));
     from = out->reductions.back().get();
-    w /= 2;
-    h /= 2;
   }
   return out;
 }

@@ -6,6 +6,8 @@
 // step, and its result is freed, never handed out.
 #include <windows.h>
 
+#include <objidl.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -25,9 +27,10 @@ struct DecodedPicture {
   DecodedPicture(const DecodedPicture&) = delete;
   DecodedPicture& operator=(const DecodedPicture&) = delete;
 
+  IStream* stream = nullptr;               // the picture's bytes, read by GDI+
   std::unique_ptr<Gdiplus::Bitmap> image;  // upright, full size
-  // The first a quarter of the picture each way, each next half the one
-  // before each way; down to about the size of a thumbnail.
+  // The first half the picture each way, each next half the one before;
+  // down to about the size of a thumbnail.
   std::vector<std::unique_ptr<Gdiplus::Bitmap>> reductions;
 };
 
@@ -51,7 +54,8 @@ class PictureDecoder {
  private:
   void Run();
   bool Cancelled(unsigned id);
-  std::unique_ptr<DecodedPicture> Decode(unsigned id, const std::vector<std::uint8_t>& bytes);
+  // Frees `bytes` once the picture's stream has its copy.
+  std::unique_ptr<DecodedPicture> Decode(unsigned id, std::vector<std::uint8_t>& bytes);
 
   std::mutex m_lock;
   std::condition_variable m_wake;

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "core/actions.h"
+#include "core/orientation.h"
 #include "core/image_geometry.h"
 #include "skinkit/win/render.h"
 #include "win/image_control.h"
 
-namespace skinkit {
+namespace pictoscope::win {
+
+using namespace skinkit;
 
 CPrevViewItem::CPrevViewItem() {
   SetBorderColor(0xFFFFFFFF);
@@ -131,4 +133,4 @@ void CPrevViewItem::PaintBorder(HDC hdc) {
   if (!m_selected && !m_hot) render::FillColor(hdc, m_rcItem, 0x7F000000);
 }
 
-}  // namespace skinkit
+}  // namespace pictoscope::win

@@ -12,9 +12,9 @@ namespace Gdiplus {
 class Bitmap;
 }
 
-namespace skinkit {
+namespace pictoscope::win {
 
-class CPrevViewItem : public AnimatedPicture {
+class CPrevViewItem : public skinkit::AnimatedPicture {
  public:
   CPrevViewItem();
   ~CPrevViewItem() override;
@@ -30,7 +30,7 @@ class CPrevViewItem : public AnimatedPicture {
   void SetSelected(bool selected);
   bool IsHot() const { return m_hot; }
 
-  void DoEvent(TEventUI& event) override;
+  void DoEvent(skinkit::TEventUI& event) override;
   void PaintBkImage(HDC hdc) override;
   void PaintBorder(HDC hdc) override;
 
@@ -43,4 +43,4 @@ class CPrevViewItem : public AnimatedPicture {
   int m_cacheW = 0, m_cacheH = 0;
 };
 
-}  // namespace skinkit
+}  // namespace pictoscope::win

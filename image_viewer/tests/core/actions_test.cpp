@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/actions.h"
+#include "core/forward.h"
+#include "core/image_page.h"
+#include "core/save.h"
 #include "core/texts.h"
 
 namespace pictoscope {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/actions.h"
+#include "core/orientation.h"
 
 namespace pictoscope {
 namespace {

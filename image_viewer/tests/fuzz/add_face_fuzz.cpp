@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/actions.h"
+#include "core/forward.h"
 #include "core/picture_list.h"
 #include "core/texts.h"
 #include "fuzz_check.h"

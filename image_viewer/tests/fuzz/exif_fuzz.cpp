@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "common/percent_encode.h"
-#include "core/actions.h"
+#include "core/image_page.h"
+#include "core/orientation.h"
 #include "fuzz_check.h"
 
 using namespace pictoscope;
