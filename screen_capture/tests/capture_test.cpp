@@ -48,8 +48,17 @@ class CaptureTest : public ::testing::Test {
     SetForegroundWindow(backdrop_->hwnd());
     Pump(50);
   }
-  // Starts a capture and waits until it takes input.
+  // Starts a capture and waits until it takes input. The grab is taken at
+  // once, so first the host's picture must be back on the whole screen (the
+  // previous overlay's area is repainted by this thread).
   void StartReady(const char* output = "", CaptureDoneCallback done = DoneCallback) {
+    VirtualRect v = VirtualScreen();
+    PumpUntil(
+        [&] {
+          Picture p = GrabScreen(RECT{v.x, v.y, v.x + v.w, v.y + v.h});
+          return p.w == v.w && CountPatternMismatches(p, RECT{0, 0, v.w, v.h}) == 0;
+        },
+        3000);
     ASSERT_EQ(Start(output, done, NotifyWindow(), kNotifyMessage), 0);
     ASSERT_TRUE(WaitCaptureReady()) << "capture window did not come up";
   }
