@@ -30,11 +30,6 @@ bool AccessMatches(const char* given, std::string_view expected) {
   return diff == 0;
 }
 
-bool IsValidAccessString(std::string_view value) {
-  return value.size() == 17 &&
-         std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
-}
-
 StartAction DecideStart(bool accessOk, bool windowVisible, bool running) {
   if (!accessOk) return StartAction::kRefuse;
   if (windowVisible) return StartAction::kAlreadyOnScreen;

@@ -25,8 +25,6 @@ ScaleSettings ScaleFor(bool highDpi);
 // Whether `given` equals `expected` byte for byte (null never does). Takes
 // the same time whatever the position of a difference.
 bool AccessMatches(const char* given, std::string_view expected);
-// 17 ASCII characters from ' ' to '~'.
-bool IsValidAccessString(std::string_view value);
 
 // What StartScreenCapture does after the access check.
 enum class StartAction {

@@ -142,7 +142,7 @@ bool IsBlankLine(const std::u16string& line) {
 Element::~Element() = default;
 
 RectElement::RectElement(ElementKind kind, unsigned handleMask)
-    : Element(kind), mask_(handleMask), tracker_(handleMask) {
+    : Element(kind), tracker_(handleMask) {
   tracker_.style = CRectTracker::kElementStyle;
   tracker_.color = kElementTrackerColor;
   tracker_.minSize = Size{kElementTrackerMinSize, kElementTrackerMinSize};

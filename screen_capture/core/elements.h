@@ -58,13 +58,10 @@ class RectElement : public Element, public CRectTracker::CRectTrackerListener {
   bool HitTestTracker(Point p) const override;
   bool OnArrowKey(int vk, int step) override;
   RectElement* AsRectElement() override { return this; }
-  // 0xFF for rectangles and ellipses, 0 for brush, text and mosaic.
-  virtual unsigned ElementHandleMask() const { return mask_; }
   RectElementTracker& tracker() { return tracker_; }
   const RectElementTracker& tracker() const { return tracker_; }
 
  protected:
-  unsigned mask_;
   RectElementTracker tracker_;
 };
 

@@ -187,10 +187,8 @@ TEST(ElementTrackers, HandlesOnlyForRectanglesAndEllipses) {
   auto* rect = static_cast<RectElement*>(AddRectangle(list, {100, 100}, {200, 200}, 2, kRed, kSelection));
   auto* circle = static_cast<RectElement*>(AddCircle(list, {100, 100}, {200, 200}, 2, kRed, kSelection));
   auto* brush = static_cast<RectElement*>(AddBrush(list, {{100, 100}, {200, 200}}, 2, kRed, kSelection));
-  EXPECT_EQ(rect->ElementHandleMask(), 0xFFu);
-  EXPECT_EQ(circle->ElementHandleMask(), 0xFFu);
-  EXPECT_EQ(brush->ElementHandleMask(), 0u);
   EXPECT_EQ(rect->tracker().HitTest({100, 100}), kHitTopLeft);
+  EXPECT_EQ(circle->tracker().HitTest({100, 100}), kHitTopLeft);
   EXPECT_EQ(brush->tracker().HitTest({100, 100}), kHitMiddle) << "a corner of a handle-less tracker moves";
   EXPECT_TRUE(brush->HitTestTracker({97, 150}));
   EXPECT_FALSE(brush->HitTestTracker({95, 150}));
