@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/win/image_encoder.h"
+#include "common/win/scoped.h"
 
 namespace zq {
 
@@ -19,21 +20,16 @@ inline bool SaveScreenAreaPng(const RECT& area, const std::wstring& path) {
   const int w = area.right - area.left, h = area.bottom - area.top;
   CLSID png;
   if (w <= 0 || h <= 0 || !FindImageEncoder(L"image/png", &png)) return false;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
-  SelectObject(mem, old);
-  bool saved = false;
+  ScopedGetDC screen(nullptr);
+  ScopedMemDC mem(screen);
+  ScopedBitmap bmp(CreateCompatibleBitmap(screen, w, h));
+  if (!mem.Get() || !bmp) return false;
   {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    saved = image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+    ScopedSelect select(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
   }
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return saved;
+  Gdiplus::Bitmap image(bmp, nullptr);
+  return image.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
 }
 
 // The window's rectangle grown by `margin`, cut to the virtual screen (only

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "common/testing/win/wait.h"
 #include "core/log_line.h"
 
 namespace zqhost {
@@ -54,7 +55,7 @@ std::vector<std::string> EventLog::LinesSince(std::size_t mark) {
 
 bool EventLog::WaitFor(std::size_t mark, const EntryTest& test, DWORD timeoutMs, LogEntry* found) {
   std::size_t next = mark;
-  return PumpUntil(
+  return zq::test::WaitUntil(
       [&] {
         std::lock_guard<std::mutex> lock(g_mutex);
         for (; next < g_entries.size(); ++next) {
@@ -72,33 +73,6 @@ void EventLog::SetListener(HWND window, UINT message) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_listener = window;
   g_listenerMessage = message;
-}
-
-void PumpFor(DWORD ms) {
-  const DWORD end = GetTickCount() + ms;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        return;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    const LONG left = static_cast<LONG>(end - GetTickCount());
-    if (left <= 0) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left < 10 ? left : 10), QS_ALLINPUT);
-  }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD end = GetTickCount() + timeoutMs;
-  while (!done()) {
-    if (static_cast<LONG>(end - GetTickCount()) <= 0) return done();
-    PumpFor(15);
-  }
-  return true;
 }
 
 }  // namespace zqhost

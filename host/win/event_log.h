@@ -44,9 +44,4 @@ class EventLog {
   EventLog() = default;
 };
 
-// Waits for `ms` while handling this thread's messages.
-void PumpFor(DWORD ms);
-// Pumps until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
-
 }  // namespace zqhost

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
 #include "win/files.h"
@@ -39,10 +40,8 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t full[MAX_PATH] = {};
   if (GetFullPathNameW(options.artifactDir.c_str(), MAX_PATH, full, nullptr)) options.artifactDir = full;
 
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  Gdiplus::GdiplusStartupInput gdiplusInput;
-  ULONG_PTR gdiplus = 0;
-  Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
+  const zq::ScopedCom com;
+  const zq::ScopedGdiplus gdiplus;
   HINSTANCE instance = GetModuleHandleW(nullptr);
 
   int rc = 0;

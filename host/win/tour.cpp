@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
+#include "common/win/scoped.h"
+#include "common/win/screen_png.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
-#include "win/desktop.h"
 
 namespace zqhost {
+
+using namespace zq::test;
 
 namespace {
 
@@ -19,11 +25,11 @@ void Say(const std::string& text) {
 std::string Narrow(const std::wstring& w) { return zq::WideToUtf8(w); }
 
 bool WriteText(const std::wstring& path, const std::string& text) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  const zq::ScopedHandle h(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(h);
+  const BOOL ok = WriteFile(h.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   return ok && written == text.size();
 }
 
@@ -42,7 +48,7 @@ void Tour::Shot(const RECT& area) {
   // Numbered in the order taken, so the page and the folder read alike.
   std::snprintf(name, sizeof name, "shot%03d.png", ++shots_);
   const std::wstring path = dir_ + L"\\" + zq::Utf8ToWide(name);
-  if (SaveScreenPng(area, path)) record_->screenshots.push_back(name);
+  if (zq::SaveScreenAreaPng(area, path)) record_->screenshots.push_back(name);
 }
 
 bool Tour::AddPicture(const std::wstring& file) {
@@ -65,7 +71,7 @@ LogEntry Tour::Expect(const std::string& component, const std::string& name, con
 }
 
 void Tour::WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, const std::string& what) {
-  if (!PumpUntil(done, timeoutMs)) throw StepFailed(what);
+  if (!zq::test::WaitUntil(done, timeoutMs)) throw StepFailed(what);
 }
 
 namespace {
@@ -151,6 +157,11 @@ int RunTour(const TourOptions& options) {
                 st.wDay, st.wHour, st.wMinute);
   if (!WriteText(page, RenderTourPage(heading, records))) {
     Say("could not write " + Narrow(page));
+    return 3;
+  }
+  // The same steps for tools that check the page in a browser.
+  if (!WriteText(options.artifactDir + L"\\steps.json", RenderTourRecord(records))) {
+    Say("could not write steps.json");
     return 3;
   }
   Say("page: " + Narrow(page));

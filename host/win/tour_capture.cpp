@@ -8,13 +8,18 @@
 
 #include <algorithm>
 
+#include "common/testing/win/clipboard.h"
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
-#include "win/desktop.h"
 #include "win/files.h"
 #include "win/tour.h"
 
 namespace zqhost {
+
+using namespace zq::test;
 
 #ifdef ZQHOST_HAVE_CAPTURE
 
@@ -146,7 +151,7 @@ void ShowScenery() {
 void EndCapture() {
   if (HWND w = CaptureWindow()) {
     PressKey(VK_ESCAPE);
-    if (!PumpUntil([] { return CaptureWindow() == nullptr; }, 3000)) PostMessageW(w, WM_USER + 116, 0, 0);  // its close message
+    if (!WaitUntil([] { return CaptureWindow() == nullptr; }, 3000)) PostMessageW(w, WM_USER + 116, 0, 0);  // its close message
   }
   if (g_scenery) {
     DestroyWindow(g_scenery);
@@ -172,10 +177,7 @@ TourGroup CaptureSteps() {
          LogExport("ZenqoCapture", "SetCaptureAutoSave", "result", z.SetCaptureAutoSave(false) ? 1 : 0);
          MakeDirs(TempFolder() + L"\\zenqo-tour");
          DeleteFileW(OutputPath().c_str());
-         if (OpenClipboard(nullptr)) {
-           EmptyClipboard();
-           CloseClipboard();
-         }
+         ClearClipboard();
          ShowScenery();
          const std::string out = zq::WideToAnsi(OutputPath());
          const int r = z.StartScreenCapture(CaptureAccess().c_str(), out.c_str(), &OnCaptureDone,
@@ -205,7 +207,7 @@ TourGroup CaptureSteps() {
                        HWND bar = Toolbar();
                        t.Check(bar != nullptr, "no toolbar");
                        const RECT region{kFrom.x + 2, kFrom.y + 2, kTo.x - 2, kTo.y - 2};
-                       const auto before = AreaHash(region);
+                       const auto before = Fingerprint(GrabScreen(region));
                        ClickButton(bar, kRectangle);
                        Drag({kFrom.x + 40, kFrom.y + 40}, {kFrom.x + 200, kFrom.y + 150});
                        ClickButton(Toolbar(), kCircle);
@@ -214,7 +216,7 @@ TourGroup CaptureSteps() {
                        Drag({kFrom.x + 80, kTo.y - 50}, {kTo.x - 80, kFrom.y + 200});
                        MoveTo({kTo.x + 40, kTo.y + 80});
                        PumpFor(300);
-                       t.Check(AreaHash(region) != before, "nothing was drawn in the region");
+                       t.Check(Fingerprint(GrabScreen(region)) != before, "nothing was drawn in the region");
                        Json::Value a;
                        a["elements"] = "rectangle, ellipse, arrow";
                        EventLog::Get().Emit("ZenqoCapture", "drawn", a);

@@ -12,13 +12,18 @@
 #include <atomic>
 #include <thread>
 
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
-#include "win/desktop.h"
 #include "win/files.h"
 #include "win/tour.h"
 
 namespace zqhost {
+
+using namespace zq::test;
 
 namespace {
 
@@ -123,7 +128,7 @@ TourGroup PickwellSteps() {
          DialogCall* call = g_call;
          auto select = api.select_dialog_with_upload_to;
          call->thread = std::thread([call, select] {
-           CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+           const zq::ScopedCom com;
            std::vector<wchar_t> buffer(8192, L'\0');
            const int code = select(nullptr, buffer.data(), static_cast<int>(buffer.size()), kTarget,
                                    static_cast<int>(wcslen(kTarget)));
@@ -135,7 +140,6 @@ TourGroup PickwellSteps() {
            Json::Value& paths = a["paths"] = Json::Value(Json::arrayValue);
            for (const auto& p : Split(call->result)) paths.append(zq::WideToUtf8(p));
            EventLog::Get().Emit("pickwell", "select_dialog_with_upload_to", a);
-           CoUninitialize();
            call->done = true;
          });
 
@@ -151,7 +155,7 @@ TourGroup PickwellSteps() {
          PressKey(VK_RETURN);
          // Enter reaches the OK button through the dialog; a click does the same
          // should the box keep the key.
-         if (!PumpUntil([&] { return call->done.load(); }, 5000)) {
+         if (!WaitUntil([&] { return call->done.load(); }, 5000)) {
            if (HWND ok = GetDlgItem(dialog, IDOK)) Click(Centre(ok));
          }
          const LogEntry e = t.Expect("pickwell", "select_dialog_with_upload_to", "the dialog did not return");

@@ -7,13 +7,17 @@
 
 #include <json/value.h>
 
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
-#include "win/desktop.h"
 #include "win/files.h"
 #include "win/tour.h"
 
 namespace zqhost {
+
+using namespace zq::test;
 
 namespace {
 
@@ -156,7 +160,7 @@ TourGroup RepairToolSteps(const TourOptions& options) {
          t.Check(CreateProcessW(s.tool.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                 (kInstall + L"\\Application").c_str(), &si, &g_run.pi) != 0,
                  "ZenqoFixBrowser.exe started");
-         g_run.window = WaitForTopLevel(kWindowClass, nullptr, 20000);
+         g_run.window = WaitForWindow(kWindowClass, nullptr, 20000);
          t.Check(g_run.window != nullptr, "the repair window appeared");
          RECT rc;
          GetWindowRect(g_run.window, &rc);
@@ -210,7 +214,7 @@ TourGroup RepairToolSteps(const TourOptions& options) {
                      "\"修复完成\" did not replace the repair button");
          Json::Value state;
          std::string missing;
-         const bool repaired = PumpUntil(
+         const bool repaired = WaitUntil(
              [&] {
                state = SandboxState(s);
                missing = Unrepaired(state);

@@ -8,11 +8,15 @@
 
 #include <memory>
 
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "win/components.h"
-#include "win/desktop.h"
 #include "win/tour.h"
 
 namespace zqhost {
+
+using namespace zq::test;
 
 #ifdef ZQHOST_HAVE_FINDWELL
 
@@ -84,7 +88,7 @@ void CloseDialog() {
   auto& f = Loaded().findwell;
   if (!f.lib.usable()) return;
   f.close_search_dlg();
-  PumpUntil([] { return Dialog() == nullptr; }, 5000);
+  WaitUntil([] { return Dialog() == nullptr; }, 5000);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 
 #include <json/value.h>
 
+#include "common/testing/win/clipboard.h"
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "win/components.h"
-#include "win/desktop.h"
 #include "win/tour.h"
 
 namespace zqhost {
+
+using namespace zq::test;
 
 #ifdef ZQHOST_HAVE_PICTOSCOPE
 
@@ -49,12 +54,12 @@ void ClickTool(HWND w, int slot) {
   RECT rc;
   GetWindowRect(w, &rc);
   const RECT bar{rc.left, rc.bottom - 50, rc.right, rc.bottom};
-  const auto hidden = AreaHash(bar);
+  const auto hidden = Fingerprint(GrabScreen(bar));
   for (int i = 6; i >= 0; --i) {
     MoveTo({p.x + 3 * i, p.y - 10 * i});
     PumpFor(40);
   }
-  PumpUntil([&] { return AreaHash(bar) != hidden; }, 1500);
+  WaitUntil([&] { return Fingerprint(GrabScreen(bar)) != hidden; }, 1500);
   PumpFor(150);
   Click(p);
   PumpFor(300);
@@ -66,7 +71,7 @@ void CloseViewer() {
   auto& p = Loaded().pictoscope;
   if (!p.lib.usable()) return;
   p.closePictoscope();
-  PumpUntil([] { return Viewer() == nullptr; }, 5000);
+  WaitUntil([] { return Viewer() == nullptr; }, 5000);
 }
 
 }  // namespace
@@ -138,17 +143,17 @@ TourGroup PictoscopeSteps() {
          MoveTo(middle);
          PumpFor(300);
          const RECT picture{rc.left + 80, rc.top + 50, rc.right - 80, rc.bottom - 60};
-         const auto before = AreaHash(picture);
+         const auto before = Fingerprint(GrabScreen(picture));
          Wheel(middle, 1);
          Wheel(middle, 1);
          PumpFor(500);
-         const auto zoomed = AreaHash(picture);
+         const auto zoomed = Fingerprint(GrabScreen(picture));
          t.Check(zoomed != before, "the wheel did not change the picture");
          ClickTool(w, kRotateRight);
          PumpFor(500);
          MoveTo({middle.x, middle.y - 20});
          PumpFor(300);
-         t.Check(AreaHash(picture) != zoomed, "rotate-right did not change the picture");
+         t.Check(Fingerprint(GrabScreen(picture)) != zoomed, "rotate-right did not change the picture");
          Json::Value a;
          a["wheel"] = 2;
          a["rotate"] = "right";
@@ -180,12 +185,9 @@ TourGroup PictoscopeSteps() {
        [](Tour& t) {
          HWND w = Viewer();
          t.Check(w != nullptr, "no viewer window");
-         if (OpenClipboard(nullptr)) {
-           EmptyClipboard();
-           CloseClipboard();
-         }
+         ClearClipboard();
          Activate(w);
-         PressKey('C', true);
+         PressKey('C', kCtrl);
          bool bitmap = false;
          t.WaitUntil(
              [&] {
@@ -230,7 +232,7 @@ TourGroup PictoscopeSteps() {
          // fitting picture drags the window), and the right click reaches it.
          for (int i = 0; i < 3; ++i) Wheel(at, 1);
          PumpFor(300);
-         RightClick(at);
+         Click(at, Button::kRight, 150);
          PumpFor(600);
          // The menu opens with its corner at the pointer: 16 px inset, 36 px rows,
          // "添加到表情" second; its shadow adds a few pixels.

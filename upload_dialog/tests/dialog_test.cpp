@@ -1,6 +1,6 @@
 // Drives the real upload dialog of pickwell.dll: each export runs on a worker
-// thread while the test finds the dialog by its title, types into its
-// file-name box, presses its buttons through the dialog's own messages and
+// thread while the test finds the dialog by its title, fills its file-name
+// box, presses its buttons and picks items in its view with real input, and
 // reads back message boxes, the returned string and the registry.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <mutex>
@@ -22,9 +21,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/win/input.h"
+#include "common/testing/win/wait.h"
+#include "common/win/scoped.h"
 #include "core/texts.h"
 
 namespace {
+
+using zq::test::WaitUntil;
 
 using PickwellFn = int(__stdcall*)(HWND, wchar_t*, int);
 using SelectFn = int(__stdcall*)(HWND, wchar_t*, int, const wchar_t*, int);
@@ -72,13 +76,15 @@ std::vector<HWND> ProcessDialogs(const std::wstring& title) {
 }
 
 HWND WaitForWindow(const std::wstring& title, DWORD timeoutMs = kWindowTimeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  do {
-    auto found = ProcessDialogs(title);
-    if (!found.empty()) return found.front();
-    Sleep(30);
-  } while (std::chrono::steady_clock::now() < end);
-  return nullptr;
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        const auto dialogs = ProcessDialogs(title);
+        found = dialogs.empty() ? nullptr : dialogs.front();
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
 }
 
 // The longest static text of a message box: its message.
@@ -98,9 +104,18 @@ std::wstring MessageBoxText(HWND box) {
   return best;
 }
 
-void PressButton(HWND dialog, int id) {
+// Posted, for cleaning up whatever state a failed test left.
+void PostButton(HWND dialog, int id) {
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A click on the button, as a user presses it.
+void PressButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  ASSERT_NE(button, nullptr) << "no button " << id;
+  zq::test::Activate(dialog);
+  zq::test::Click(zq::test::ClientCentre(button));
 }
 
 HWND FileNameBox(HWND dialog) {
@@ -131,7 +146,7 @@ class DialogRun {
   DialogRun& operator=(const DialogRun&) = delete;
   ~DialogRun() {
     for (int round = 0; round < 50 && !Finished(0); ++round) {
-      for (HWND window : ProcessDialogs(L"")) PressButton(window, IDCANCEL);
+      for (HWND window : ProcessDialogs(L"")) PostButton(window, IDCANCEL);
       Finished(200);
     }
     if (thread_) CloseHandle(thread_);
@@ -183,15 +198,15 @@ std::optional<std::wstring> TakeMessage() {
   if (box == nullptr) return std::nullopt;
   std::wstring text = MessageBoxText(box);
   PressButton(box, IDOK);
-  for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+  zq::test::WaitWindowGone(box, 2000);
   return text;
 }
 
 const wchar_t kKey[] = L"Software\\zenqobrowser\\LastOpenPath";
 
 void SetRemembered(const std::wstring& path, bool withNul = false) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+  zq::ScopedHKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
                             nullptr),
             ERROR_SUCCESS);
   // The system adds a NUL to a string value when one follows the counted
@@ -199,8 +214,7 @@ void SetRemembered(const std::wstring& path, bool withNul = false) {
   std::vector<wchar_t> data(path.begin(), path.end());
   data.push_back(withNul ? L'\0' : L'?');
   const DWORD bytes = static_cast<DWORD>((path.size() + (withNul ? 1 : 0)) * sizeof(wchar_t));
-  RegSetValueExW(key, L"LastOpenPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()), bytes);
-  RegCloseKey(key);
+  RegSetValueExW(key.Get(), L"LastOpenPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()), bytes);
 }
 
 struct StoredValue {
@@ -210,16 +224,15 @@ struct StoredValue {
 };
 
 std::optional<StoredValue> ReadRemembered() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  zq::ScopedHKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::vector<wchar_t> data(2048, L'\0');
   StoredValue value;
   value.bytes = static_cast<DWORD>((data.size() - 1) * sizeof(wchar_t));
-  const LSTATUS status = RegQueryValueExW(key, L"LastOpenPath", nullptr, &value.type,
+  const LSTATUS status = RegQueryValueExW(key.Get(), L"LastOpenPath", nullptr, &value.type,
                                           reinterpret_cast<BYTE*>(data.data()), &value.bytes);
-  RegCloseKey(key);
   if (status != ERROR_SUCCESS) return std::nullopt;
   value.text.assign(data.data(), value.bytes / sizeof(wchar_t));
   return value;
@@ -232,9 +245,8 @@ std::wstring DesktopDir() {
 }
 
 void MakeFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot create a test file";
-  CloseHandle(file);
+  const zq::ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file.Valid()) << "cannot create a test file";
 }
 
 // The view's list of items (the shell view hosts a list-view control).
@@ -282,17 +294,18 @@ struct ViewItem {
 // Waits for the view to list an item whose text satisfies `match`.
 ViewItem WaitForItem(HWND dialog, const std::function<bool(const std::wstring&)>& match) {
   ViewItem found;
-  for (int round = 0; round < 200; ++round, Sleep(30)) {
+  WaitUntil([&] {
     found.list = FindDescendant(dialog, L"SysListView32");
-    if (found.list == nullptr) continue;
+    if (found.list == nullptr) return false;
     const int count = static_cast<int>(SendMessageW(found.list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       if (match(ItemText(found.list, i))) {
         found.index = i;
-        return found;
+        return true;
       }
     }
-  }
+    return false;
+  }, 6000);
   return found;
 }
 
@@ -304,11 +317,7 @@ ViewItem WaitForItem(HWND dialog, const std::wstring& text) {
 // selection changes asynchronously).
 std::wstring WaitForBoxText(HWND dialog, const std::wstring& expected) {
   std::wstring text;
-  for (int i = 0; i < 100; ++i) {
-    text = TextOf(FileNameBox(dialog));
-    if (text == expected) break;
-    Sleep(30);
-  }
+  WaitUntil([&] { return (text = TextOf(FileNameBox(dialog))) == expected; }, 3000);
   return text;
 }
 
@@ -647,11 +656,8 @@ TEST(UploadDialog, DoubleClickingAFileAcceptsIt) {
   RECT item = {};
   item.left = LVIR_LABEL;
   ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(file), reinterpret_cast<LPARAM>(&item)));
-  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(list, WM_LBUTTONUP, 0, at);
-  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  zq::test::Activate(dialog);
+  zq::test::DoubleClick(zq::test::ClientPoint(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2));
   ASSERT_TRUE(run.Finished());
   EXPECT_EQ(run.Result(), 0);
   EXPECT_EQ(run.Text(), g_root + L"\\f.txt");

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/win/scoped.h"
 #include "core/name_rules.h"
 #include "core/result_rules.h"
 #include "core/texts.h"
@@ -79,21 +80,6 @@ bool IsFixedDrive(const std::wstring& path) {
   return GetDriveTypeW(root.c_str()) == DRIVE_FIXED;
 }
 
-// COM for the shell view the dialog hosts; left alone when the thread has
-// its own apartment already.
-class ComApartment {
- public:
-  ComApartment() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  ~ComApartment() {
-    if (initialized_) CoUninitialize();
-  }
-
- private:
-  bool initialized_;
-};
-
 int RunUploadDialog(HWND owner, wchar_t* buffer, int bufferLength, const wchar_t* targetName,
                     int targetLength) {
   if (!IsUsableBuffer(buffer, bufferLength)) {
@@ -123,7 +109,8 @@ int RunUploadDialog(HWND owner, wchar_t* buffer, int bufferLength, const wchar_t
   state.selection.clear();
   DebugLine(kDebugClear);
 
-  ComApartment com;
+  // COM for the shell view the dialog hosts; a thread with its own apartment keeps it.
+  const zq::ScopedCom com;
   // The result never comes through this buffer; the dialog only needs one.
   wchar_t fileBuffer[MAX_PATH + 1] = {};
   const std::wstring filter = std::wstring(kFilterName) + L'\0' + kFilterPattern + L'\0' + L'\0';

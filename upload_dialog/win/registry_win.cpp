@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "core/result_rules.h"
 #include "core/texts.h"
 
 namespace picker {
 
 std::wstring ReadRememberedLocation() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kLastOpenPathKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+  zq::ScopedHKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kLastOpenPathKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
     return {};
   }
   // The value is usually stored without its NUL; the zero-filled buffer then
@@ -21,9 +22,8 @@ std::wstring ReadRememberedLocation() {
   std::vector<wchar_t> text(kRememberedBytes / sizeof(wchar_t), L'\0');
   DWORD type = 0;
   DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  const LSTATUS status = RegQueryValueExW(key, kLastOpenPathValue, nullptr, &type,
+  const LSTATUS status = RegQueryValueExW(key.Get(), kLastOpenPathValue, nullptr, &type,
                                           reinterpret_cast<BYTE*>(text.data()), &bytes);
-  RegCloseKey(key);
   if (status != ERROR_SUCCESS || type != REG_SZ) return {};
   const std::size_t length = wcsnlen(text.data(), std::min<std::size_t>(bytes / sizeof(wchar_t), text.size()));
   if (length == text.size()) return {};
@@ -31,9 +31,9 @@ std::wstring ReadRememberedLocation() {
 }
 
 void WriteRememberedLocation(const std::wstring& path) {
-  HKEY key = nullptr;
+  zq::ScopedHKEY key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kLastOpenPathKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
+                      key.Receive(), nullptr) != ERROR_SUCCESS) {
     return;
   }
   // Written without the terminating NUL (byte count = 2 x characters): that is
@@ -42,9 +42,8 @@ void WriteRememberedLocation(const std::wstring& path) {
   // data handed over is followed by a non-NUL guard instead.
   std::vector<wchar_t> data(path.begin(), path.end());
   data.push_back(L'?');
-  (void)RegSetValueExW(key, kLastOpenPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
+  (void)RegSetValueExW(key.Get(), kLastOpenPathValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()),
                        static_cast<DWORD>(path.size() * sizeof(wchar_t)));
-  RegCloseKey(key);
 }
 
 }  // namespace picker
