@@ -2,6 +2,9 @@
 
 #include <sstream>
 
+#include <json/value.h>
+#include <json/writer.h>
+
 namespace zqhost {
 
 std::string HtmlEscape(const std::string& text) {
@@ -100,6 +103,28 @@ std::string RenderTourPage(const std::string& heading, const std::vector<StepRec
   }
   h << "</body></html>\n";
   return h.str();
+}
+
+std::string RenderTourRecord(const std::vector<StepRecord>& steps) {
+  Json::Value all(Json::arrayValue);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const StepRecord& s = steps[i];
+    Json::Value step;
+    step["number"] = static_cast<Json::UInt64>(i + 1);
+    step["title"] = s.title;
+    step["caption"] = s.caption;
+    step["outcome"] = OutcomeWord(s.outcome);
+    step["note"] = s.note;
+    Json::Value& shots = step["screenshots"] = Json::Value(Json::arrayValue);
+    for (const auto& shot : s.screenshots) {
+      if (IsPlainFileName(shot)) shots.append(shot);
+    }
+    all.append(step);
+  }
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = " ";
+  writer["emitUTF8"] = true;
+  return Json::writeString(writer, all) + "\n";
 }
 
 std::string StepSummaryLine(std::size_t number, const StepRecord& step) {

@@ -23,6 +23,11 @@ std::string HtmlEscape(const std::string& text);
 // The whole page; `heading` names the run (build, time).
 std::string RenderTourPage(const std::string& heading, const std::vector<StepRecord>& steps);
 
+// The same steps as JSON for tools that check or redraw the page: an array of
+// {"number", "title", "caption", "outcome", "note", "screenshots"} in page
+// order, with the screenshots the page links.
+std::string RenderTourRecord(const std::vector<StepRecord>& steps);
+
 // One summary line per step for the console: "ok   3 pickwell: ..." etc.
 std::string StepSummaryLine(std::size_t number, const StepRecord& step);
 

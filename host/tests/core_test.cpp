@@ -119,6 +119,24 @@ TEST(TourPage, PictureNamesOnlyLinkInsideThePageFolder) {
   EXPECT_NE(page.find("src=\"ok.png\""), std::string::npos);
 }
 
+TEST(TourPage, RecordListsWhatThePageShowsInOrder) {
+  StepRecord a{"Findwell: \"中文\" <x>", "cap\nnext", StepOutcome::kPassed, "", {"shot001.png", "../up.png"}, {"l"}};
+  StepRecord b{"pickwell", "", StepOutcome::kFailed, "timed out", {}, {}};
+  const Json::Value v = Parse(RenderTourRecord({a, b}));
+  ASSERT_TRUE(v.isArray());
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0]["number"].asInt(), 1);
+  EXPECT_EQ(v[0]["title"].asString(), a.title);
+  EXPECT_EQ(v[0]["caption"].asString(), a.caption);
+  EXPECT_EQ(v[0]["outcome"].asString(), "passed");
+  ASSERT_EQ(v[0]["screenshots"].size(), 1u) << "only the pictures the page links";
+  EXPECT_EQ(v[0]["screenshots"][0].asString(), "shot001.png");
+  EXPECT_EQ(v[1]["number"].asInt(), 2);
+  EXPECT_EQ(v[1]["outcome"].asString(), "FAILED");
+  EXPECT_EQ(v[1]["note"].asString(), "timed out");
+  EXPECT_TRUE(v[1]["screenshots"].isArray());
+}
+
 TEST(TourPage, SummaryLineNamesOutcomeAndReason) {
   EXPECT_EQ(StepSummaryLine(4, {"pickwell: choose", "", StepOutcome::kFailed, "timed out", {}, {}}),
             "FAIL 4 pickwell: choose: timed out");
