@@ -16,8 +16,19 @@ MOCK_PORT=${DEMO_MOCK_PORT:-18650}
 live=0
 [ "${1:-}" = "--live" ] && live=1
 
-step_no=0
-step() { step_no=$((step_no + 1)); printf 'demo: [%d] %s\n' "$step_no" "$*"; }
+# Each step prints a line when it starts and a "[time]" line with its
+# duration when the next one starts (or the demo ends).
+step_no=0 step_name= step_start=$SECONDS
+end_step() {
+  [ -n "$step_name" ] && printf '[time] %-38s %5ss\n' "demo: $step_name" $((SECONDS - step_start))
+  step_name=
+}
+step() {
+  end_step
+  step_no=$((step_no + 1))
+  printf 'demo: [%d] %s\n' "$step_no" "$*"
+  step_name=$1 step_start=$SECONDS
+}
 fail() { printf 'demo: FAILED: %s\n' "$*" >&2; exit 1; }
 
 wine=/usr/lib/wine/wine64
@@ -38,7 +49,7 @@ trap cleanup EXIT
 
 if [ "${DEMO_SKIP_BUILD:-0}" != 1 ]; then
   # zenqo_host depends on every deliverable and the browser stand-in it uses.
-  step "build win64 (zenqo_host and the deliverables) into ${BUILD_DIR#$ROOT/}"
+  step "build win64" "(zenqo_host and the deliverables) into ${BUILD_DIR#$ROOT/}"
   cmake --preset win64 -B "$BUILD_DIR" >/dev/null
   cmake --build "$BUILD_DIR" --target zenqo_host -j "$(nproc)" >"$BUILD_DIR/demo-build.log" 2>&1 ||
     { tail -n 30 "$BUILD_DIR/demo-build.log"; fail "build (log: $BUILD_DIR/demo-build.log)"; }
@@ -51,7 +62,7 @@ if [ $live = 0 ]; then
   if [ -z "$n" ]; then
     for n in $(seq 91 130); do [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break; done
   fi
-  step "Xvfb on display :$n"
+  step "Xvfb" "on display :$n"
   Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$n"
@@ -60,20 +71,20 @@ else
   [ -n "${DISPLAY:-}" ] || fail "--live needs a display (DISPLAY is not set)"
 fi
 
-step "fresh wine prefix (${WINEPREFIX#$ROOT/}, about 20 s)"
+step "wine prefix" "(fresh: ${WINEPREFIX#$ROOT/})"
 "$ROOT/scripts/wine-prefix.sh" "$WINEPREFIX"
 "$server" -p
 "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 
 if [ -f "$mock" ]; then
-  step "mock workspace service on 127.0.0.1:$MOCK_PORT"
+  step "mock service" "(workspace service on 127.0.0.1:$MOCK_PORT)"
   rm -rf "$mock_state"
   mkdir -p "$mock_state"
   python3 "$mock" start --port "$MOCK_PORT" --state-dir "$mock_state" >/dev/null ||
     fail "the mock workspace service did not start"
   mock_started=1
 else
-  step "no mock workspace service in this checkout: the viewer and search steps get no answers"
+  step "no mock service" "in this checkout: the viewer and search steps get no answers"
 fi
 # The host fetches the sample pictures there; Findwell's service addresses
 # all point at the same mock.
@@ -83,27 +94,35 @@ export ZENQO_MESSAGING_API=$service ZENQO_AVATAR_HOST=$service
 
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# The host and the libraries write beside their current folder (Findwell's
+# face cache, for one): they run in a throwaway folder of the build, never in
+# the checkout.
+run_dir=$BUILD_DIR/demo-run
+rm -rf "$run_dir"
+mkdir -p "$run_dir"
+
 if [ $live = 1 ]; then
-  step "launcher on $DISPLAY (close its window to end; the callback log is printed here too)"
-  "$wine" "$host" </dev/null || true
+  step "launcher" "on $DISPLAY (close its window to end; the callback log is printed here too)"
+  (cd "$run_dir" && "$wine" "$host" </dev/null) || true
   exit 0
 fi
 
 tour_dir=$BUILD_DIR/artifacts/tour
 mkdir -p "$tour_dir"
-step "tour: zenqo_host --tour --sandbox (callback lines in ${tour_dir#$ROOT/}/events.jsonl)"
+step "tour" "zenqo_host --tour --sandbox (callback lines in ${tour_dir#$ROOT/}/events.jsonl)"
 # The tour's progress lines (stderr) are shown as they come; the JSON lines
 # (stdout) go to events.jsonl.
 : >"$tour_dir/tour.log"
-timeout 900 "$wine" "$host" --tour --sandbox --artifacts "$(win_path "$tour_dir")" \
-  </dev/null >"$tour_dir/events.jsonl" 2>"$tour_dir/tour.log" &
+(cd "$run_dir" && exec timeout 900 "$wine" "$host" --tour --sandbox --artifacts "$(win_path "$tour_dir")" \
+  </dev/null >"$tour_dir/events.jsonl" 2>"$tour_dir/tour.log") &
 tour_pid=$!
 tail -n +1 -f --pid=$tour_pid "$tour_dir/tour.log" | grep --line-buffered '^tour:' | sed -u 's/^/  /'
 rc=0
 wait $tour_pid || rc=$?
 sleep 0.5
-step "stop the mock service, wine and Xvfb"
+step "stop" "the mock service, wine and Xvfb"
 cleanup
+end_step
 trap - EXIT
 echo
 echo "demo: tour page: $tour_dir/index.html"

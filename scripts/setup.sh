@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need, idempotently:
-# Debian packages (toolchains, wine64, Xvfb, native -dev libraries), then
-# static Windows builds of jsoncpp, pugixml, libcurl (schannel) and minizip
-# from Debian's source packages, cached outside the tree by target and version.
+# Installs what a command needs, idempotently, and nothing more:
+#   scripts/setup.sh demo   packages for the win64 build and wine; win64 dependencies
+#   scripts/setup.sh test   everything `./run test` uses: all packages (Chromium
+#                           included), win64 and win32 dependencies
+#   scripts/setup.sh all    everything but Chromium (the default: build, package,
+#                           bench, sanitize, fuzz)
+# The Windows dependencies (jsoncpp, pugixml, libcurl with schannel, minizip)
+# are static builds from Debian's source packages, cached outside the tree by
+# target and version; independent builds run side by side. Each phase prints
+# one "[time]" line with its duration.
+#   ZENQO_DEPS_CACHE   cache folder (default ~/.cache/zenqo-deps)
 set -euo pipefail
 
-CACHE=${ZENQO_DEPS_CACHE:-$HOME/.cache/zenqo-deps}
-JOBS=$(nproc)
-log() { printf '[setup] %s\n' "$*"; }
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+PROFILE=${1:-all}
+case $PROFILE in demo|test|all) ;; *) echo "usage: $0 [demo|test|all]" >&2; exit 2 ;; esac
 
-APT_PACKAGES=(
-  build-essential cmake ninja-build pkg-config dpkg-dev python3 python3-pil openssl
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-  mingw-w64-tools binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev
-  wine wine64 xvfb xauth x11-apps x11-xserver-utils fonts-wqy-microhei
-  libjsoncpp-dev libcurl4-openssl-dev libpugixml-dev libminizip-dev zlib1g-dev
-  googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-)
+CACHE=${ZENQO_DEPS_CACHE:-$HOME/.cache/zenqo-deps}
+NPROC=$(nproc)
+log() { printf '[setup] %s\n' "$*"; }
+timing() { printf '[time] %-38s %5ss\n' "$1" "$2"; }
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# ---- packages ----------------------------------------------------------------
+PKG_BASE=(build-essential cmake ninja-build pkg-config dpkg-dev python3 python3-pil openssl
+          wine wine64 xvfb xauth x11-xserver-utils fonts-wqy-microhei)
+PKG_WIN64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+           mingw-w64-tools libz-mingw-w64-dev)
+PKG_WIN32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
+PKG_NATIVE=(libjsoncpp-dev libcurl4-openssl-dev libpugixml-dev libminizip-dev zlib1g-dev
+            googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev)
+# The tour page is checked in a real browser by the test command only.
+PKG_BROWSER=(chromium chromium-driver)
 
 # Source entries mirror the machine's own binary entries (same URIs, suites,
 # components and keys), so setup works on any mirror. The file keeps the name
@@ -47,114 +59,180 @@ ensure_deb_src() {
 }
 
 install_packages() {
-  local missing=()
-  for p in "${APT_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local wanted=("${PKG_BASE[@]}" "${PKG_WIN64[@]}") missing=() p
+  case $PROFILE in
+    test) wanted+=("${PKG_WIN32[@]}" "${PKG_NATIVE[@]}" "${PKG_BROWSER[@]}") ;;
+    all)  wanted+=("${PKG_WIN32[@]}" "${PKG_NATIVE[@]}") ;;
+  esac
+  local installed
+  installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+               awk '/ install ok installed$/ {printf "%s ", $1}' || true)"
+  for p in "${wanted[@]}"; do
+    [[ $installed == *" $p "* ]] || missing+=("$p")
   done
   local need_update=0
   ensure_deb_src && need_update=1
+  # Source indexes are needed for the dependency builds (a fresh machine has none).
+  [ -n "$(ls /var/lib/apt/lists/*_Sources* 2>/dev/null | head -n 1)" ] || need_update=1
   if [ ${#missing[@]} -gt 0 ] || [ $need_update = 1 ]; then
     log "apt-get update"
     as_root apt-get update -qq
   fi
   if [ ${#missing[@]} -gt 0 ]; then
     log "installing: ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+      >/dev/null
   fi
 }
+
+# ---- Windows dependencies -----------------------------------------------------
 
 # Newest source version of a package the archive offers.
 src_version() {
   apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -n 1
 }
 
-# fetch_source <pkg> <version> <dest>: unpacks the Debian source once into dest.
+# fetch_source <pkg> <version> <dest>: unpacks the Debian source once into
+# dest; builds of both targets may ask at the same time, so it is locked.
 fetch_source() {
   local pkg=$1 ver=$2 dest=$3
-  [ -f "$dest/.unpacked" ] && return 0
-  rm -rf "$dest.tmp" && mkdir -p "$dest.tmp"
-  (cd "$dest.tmp" && apt-get source -qq "$pkg=$ver" >/dev/null 2>&1 || apt-get source "$pkg=$ver")
-  local dir
-  dir=$(find "$dest.tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-  rm -rf "$dest" && mv "$dir" "$dest" && rm -rf "$dest.tmp"
-  touch "$dest/.unpacked"
+  mkdir -p "$(dirname "$dest")"
+  (
+    flock 9
+    [ -f "$dest/.unpacked" ] && exit 0
+    rm -rf "$dest.tmp" && mkdir -p "$dest.tmp"
+    (cd "$dest.tmp" && apt-get source -qq "$pkg=$ver" >/dev/null 2>&1 || apt-get source "$pkg=$ver")
+    local dir
+    dir=$(find "$dest.tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    rm -rf "$dest" && mv "$dir" "$dest" && rm -rf "$dest.tmp"
+    touch "$dest/.unpacked"
+  ) 9>"$dest.lock"
 }
 
-build_jsoncpp() {  # <triple> <prefix> <srcroot>
-  local t=$1 prefix=$2 ver; ver=$(src_version libjsoncpp)
-  local stamp="$prefix/.jsoncpp-$ver"; [ -f "$stamp" ] && return 0
-  log "$t: jsoncpp $ver"
-  fetch_source libjsoncpp "$ver" "$3/jsoncpp-$ver"
-  local b="$CACHE/build/$t/jsoncpp"; rm -rf "$b"
-  cmake -S "$3/jsoncpp-$ver" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+# Each builder: <triple> <prefix> <build dir> <jobs>; SRC and TOOLCHAIN are set.
+build_jsoncpp() {
+  cmake -S "$SRC" -B "$3" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" \
     -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF \
     -DJSONCPP_WITH_CMAKE_PACKAGE=ON -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
-    -DJSONCPP_WITH_EXAMPLE=OFF >/dev/null
-  cmake --build "$b" -j "$JOBS" >/dev/null && cmake --install "$b" >/dev/null
-  touch "$stamp"
+    -DJSONCPP_WITH_EXAMPLE=OFF
+  cmake --build "$3" -j "$4" && cmake --install "$3"
 }
 
 build_pugixml() {
-  local t=$1 prefix=$2 ver; ver=$(src_version pugixml)
-  local stamp="$prefix/.pugixml-$ver"; [ -f "$stamp" ] && return 0
-  log "$t: pugixml $ver"
-  fetch_source pugixml "$ver" "$3/pugixml-$ver"
-  local b="$CACHE/build/$t/pugixml"; rm -rf "$b"
-  cmake -S "$3/pugixml-$ver" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$b" -j "$JOBS" >/dev/null && cmake --install "$b" >/dev/null
-  touch "$stamp"
+  cmake -S "$SRC" -B "$3" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$2" \
+    -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
+  cmake --build "$3" -j "$4" && cmake --install "$3"
 }
 
+# minizip ships inside zlib's sources (contrib/minizip).
 build_minizip() {
-  # minizip ships inside zlib's sources (contrib/minizip); the archive's
-  # security suite has no zlib source, so the main-archive version is pinned.
-  local t=$1 prefix=$2 ver=1:1.2.13.dfsg-1
-  local stamp="$prefix/.minizip-1.2.13.dfsg-1"; [ -f "$stamp" ] && return 0
-  log "$t: minizip (zlib $ver)"
-  fetch_source zlib "$ver" "$3/zlib-1.2.13"
-  local src="$3/zlib-1.2.13/contrib/minizip" b="$CACHE/build/$t/minizip"
-  rm -rf "$b" && mkdir -p "$b" "$prefix/include/minizip" "$prefix/lib"
+  local src="$SRC/contrib/minizip" f
+  mkdir -p "$3" "$2/include/minizip" "$2/lib"
   for f in ioapi unzip zip iowin32; do
-    "$t-gcc-posix" -O2 -DNOCRYPT -DNOUNCRYPT -I"$src" -c "$src/$f.c" -o "$b/$f.o"
+    "$1-gcc-posix" -O2 -DNOCRYPT -DNOUNCRYPT -I"$src" -c "$src/$f.c" -o "$3/$f.o"
   done
-  "$t-ar" rcs "$prefix/lib/libminizip.a" "$b"/*.o
-  cp "$src"/{ioapi.h,unzip.h,zip.h,iowin32.h} "$prefix/include/minizip/"
-  touch "$stamp"
+  "$1-ar" rcs "$2/lib/libminizip.a" "$3"/*.o
+  cp "$src"/{ioapi.h,unzip.h,zip.h,iowin32.h} "$2/include/minizip/"
 }
 
+# libcurl's autoconf build: schannel, static, no optional protocols or
+# compression libraries.
 build_curl() {
-  local t=$1 prefix=$2 ver; ver=$(src_version curl)
-  local stamp="$prefix/.curl-$ver"; [ -f "$stamp" ] && return 0
-  log "$t: curl $ver (schannel, static; a few minutes)"
-  fetch_source curl "$ver" "$3/curl-$ver"
-  local b="$CACHE/build/$t/curl"; rm -rf "$b" && mkdir -p "$b"
-  (cd "$b" && "$3/curl-$ver/configure" -q --host="$t" CC="$t-gcc-posix" --prefix="$prefix" \
+  mkdir -p "$3"
+  (cd "$3" && "$SRC/configure" -q --host="$1" CC="$1-gcc-posix" --prefix="$2" \
       --with-schannel --disable-shared --enable-static --without-libpsl --without-zlib \
       --without-brotli --without-zstd --without-nghttp2 --without-libidn2 --disable-ldap \
       --disable-rtsp --disable-dict --disable-telnet --disable-tftp --disable-pop3 --disable-imap \
-      --disable-smtp --disable-gopher --disable-mqtt --disable-manual >/dev/null \
-    && make -s -j "$JOBS" -C lib >/dev/null && make -s -C lib install >/dev/null \
-    && make -s -C include install >/dev/null)
-  touch "$stamp"
+      --disable-smtp --disable-gopher --disable-mqtt --disable-manual \
+    && make -s -j "$4" -C lib && make -s -C lib install && make -s -C include install)
+}
+
+# Source package, its version and the folder name of its unpacked source.
+dep_source() {
+  local v
+  case $1 in
+    jsoncpp) v=$(src_version libjsoncpp); echo "libjsoncpp $v jsoncpp-$v" ;;
+    pugixml) v=$(src_version pugixml); echo "pugixml $v pugixml-$v" ;;
+    # The archive's security suite has no zlib source: the main version is pinned.
+    minizip) echo "zlib 1:1.2.13.dfsg-1 zlib-1.2.13" ;;
+    curl)    v=$(src_version curl); echo "curl $v curl-$v" ;;
+  esac
+}
+
+# build_dep <dep> <triple> <jobs>: builds one dependency for one target unless
+# its stamp (name and source version) is there. Two setups at once (two
+# worktrees) take turns by a lock.
+build_dep() {
+  local dep=$1 t=$2 jobs=$3 pkg ver srcname
+  read -r pkg ver srcname <<<"$(dep_source "$dep")"
+  [ -n "$ver" ] || { log "$dep: no source version (deb-src entries missing?)"; return 1; }
+  local prefix="$CACHE/$t" stamp
+  stamp="$CACHE/$t/.$dep-${ver#*:}"
+  if [ -f "$stamp" ]; then timing "$t $dep ${ver#*:} (cached)" 0; return 0; fi
+  mkdir -p "$CACHE/locks" "$prefix" "$CACHE/src" "$CACHE/build/$t"
+  (
+    flock 9
+    [ -f "$stamp" ] && exit 0
+    local start=$SECONDS b="$CACHE/build/$t/$dep" logf="$CACHE/build/$t/$dep.log"
+    SRC="$CACHE/src/$srcname"
+    fetch_source "$pkg" "$ver" "$SRC"
+    case $t in x86_64*) TOOLCHAIN="$ROOT/cmake/toolchain-mingw-x86_64.cmake" ;;
+               *)       TOOLCHAIN="$ROOT/cmake/toolchain-mingw-i686.cmake" ;; esac
+    rm -rf "$b"
+    if ! "build_$dep" "$t" "$prefix" "$b" "$jobs" >"$logf" 2>&1; then
+      tail -n 30 "$logf" >&2
+      log "FAILED: $t $dep (log: $logf)"
+      exit 1
+    fi
+    touch "$stamp"
+    timing "$t $dep ${ver#*:}" $((SECONDS - start))
+  ) 9>"$CACHE/locks/$t-$dep.lock"
 }
 
 build_windows_deps() {
-  local root; root=$(cd "$(dirname "$0")/.." && pwd)
-  mkdir -p "$CACHE/src"
-  for t in x86_64-w64-mingw32 i686-w64-mingw32; do
-    local prefix="$CACHE/$t"; mkdir -p "$prefix"
-    case $t in x86_64*) TOOLCHAIN="$root/cmake/toolchain-mingw-x86_64.cmake";;
-                 *)     TOOLCHAIN="$root/cmake/toolchain-mingw-i686.cmake";; esac
-    build_jsoncpp "$t" "$prefix" "$CACHE/src"
-    build_pugixml "$t" "$prefix" "$CACHE/src"
-    build_minizip "$t" "$prefix" "$CACHE/src"
-    build_curl "$t" "$prefix" "$CACHE/src"
+  local triples=(x86_64-w64-mingw32)
+  [ "$PROFILE" = demo ] || triples+=(i686-w64-mingw32)
+  # Longest first, as many at once as there are cores, each with its share of
+  # them: libcurl is most of the work, the others fit beside it.
+  local queue=() dep t
+  for dep in curl jsoncpp pugixml minizip; do
+    for t in "${triples[@]}"; do queue+=("$dep $t"); done
   done
+  local slots=$NPROC
+  [ "$slots" -le ${#queue[@]} ] || slots=${#queue[@]}
+  local jobs=$(( NPROC / slots )); [ "$jobs" -ge 1 ] || jobs=1
+  local running=0 failed=0 item
+  for item in "${queue[@]}"; do
+    if [ $running -ge "$slots" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+    # shellcheck disable=SC2086
+    build_dep $item "$jobs" &
+    running=$((running + 1))
+  done
+  while [ $running -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  return $failed
 }
 
-install_packages
-build_windows_deps
+phase() {  # phase <name> <command...>
+  local name=$1 start=$SECONDS; shift
+  "$@"
+  timing "$name" $((SECONDS - start))
+}
+
+# Test runners beyond wine64, for the test command (and all): each runner's
+# own setup script is one line here, timed like the rest.
+setup_runners() {
+  :
+}
+
+phase "setup: packages ($PROFILE)" install_packages
+phase "setup: Windows dependencies" build_windows_deps
+[ "$PROFILE" = demo ] || phase "setup: test runners" setup_runners
 log "done"
