@@ -37,6 +37,21 @@ bool WriteText(const std::wstring& path, const std::string& text) {
 
 RECT Tour::AreaOf(HWND window) { return AreaAround(window, 12); }
 
+void Tour::Shot(HWND window) {
+  // A window of another process that has just appeared may not have painted
+  // yet (the screen shows one colour where it is): wait a moment for content.
+  zq::test::WaitUntil(
+      [&] {
+        const Pixels p = GrabWindow(window);
+        for (uint32_t c : p.px) {
+          if (c != p.px.front()) return true;
+        }
+        return false;
+      },
+      3000);
+  Shot(AreaOf(window));
+}
+
 void Tour::Begin(StepRecord* record) {
   record_ = record;
   mark_ = EventLog::Get().Mark();

@@ -34,7 +34,8 @@ class Tour {
   explicit Tour(std::wstring dir) : dir_(std::move(dir)) {}
   // Saves the screen area as this step's next picture.
   void Shot(const RECT& area);
-  void Shot(HWND window) { Shot(AreaOf(window)); }
+  // Saves what the screen shows of a window, once it has painted.
+  void Shot(HWND window);
   // Adds a picture file (a component's output) as this step's next picture.
   bool AddPicture(const std::wstring& file);
   // Waits for a log entry of this step; throws StepFailed naming `what`.
