@@ -816,15 +816,15 @@ TEST_F(Dialog, FacesShowUnderFoldersWithQuotesAmpersandsAndChineseNames) {
     // The row's face is drawn: its picture is a saturated colour field, the
     // row behind it white or grey.
     bool drawn = false;
-    COLORREF c = 0;
+    uint32_t c = 0;
     ASSERT_TRUE(WaitFor([&] {
       const Json::Value now = Now();
       for (const auto& r : Rows(now, 0)) {
         if (RowText(r, "member_name").find("王芳") == std::string::npos) continue;
         const Json::Value& rc = r["controls"]["member_face"]["rect"];
         c = ScreenPixel(w, rc[0].asInt() + 4, rc[1].asInt() + 4);
-        const int hi = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
-        const int lo = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+        const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        const int hi = std::max({red, green, blue}), lo = std::min({red, green, blue});
         drawn = hi - lo > 60;
       }
       return drawn;

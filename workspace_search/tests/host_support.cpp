@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "common/win/screen_png.h"
 
 namespace fw_test {
@@ -126,16 +129,9 @@ void UseServiceEnvironment() {
   SetEnvironmentVariableW(L"FINDWELL_TEST_PROBE", L"1");
 }
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeout_ms) return false;
-    Sleep(20);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) { return zq::test::WaitUntil(done, timeout_ms); }
 
-void Settle(DWORD ms) { Sleep(ms); }
+void Settle(DWORD ms) { zq::test::PumpFor(ms); }
 
 HWND FindDialog() {
   HWND w = FindWindowW(L"MainWnd", L"ZenqoFindwell");
@@ -157,87 +153,22 @@ const Json::Value& Rows(const Json::Value& state, int category) { return state["
 
 std::string RowText(const Json::Value& row, const char* name) { return row["controls"][name]["text"].asString(); }
 
-namespace {
-void Send(std::vector<INPUT>& in) {
-  if (!in.empty()) SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-INPUT KeyInput(WORD vk, WORD scan, DWORD flags) {
-  INPUT i{};
-  i.type = INPUT_KEYBOARD;
-  i.ki.wVk = vk;
-  i.ki.wScan = scan;
-  i.ki.dwFlags = flags;
-  return i;
-}
-INPUT MouseInput(LONG x, LONG y, DWORD flags, DWORD data = 0) {
-  INPUT i{};
-  i.type = INPUT_MOUSE;
-  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  i.mi.dx = static_cast<LONG>(((static_cast<long long>(x) - vx) * 65536 + 32768) / vw);
-  i.mi.dy = static_cast<LONG>(((static_cast<long long>(y) - vy) * 65536 + 32768) / vh);
-  i.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
-  i.mi.mouseData = data;
-  return i;
-}
-POINT ToScreen(HWND wnd, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(wnd, &p);
-  return p;
-}
-}  // namespace
+void TypeText(const std::wstring& text) { zq::test::TypeText(text); }
 
-void TypeText(const std::wstring& text) {
-  std::vector<INPUT> in;
-  for (wchar_t ch : text) {
-    in.push_back(KeyInput(0, ch, KEYEVENTF_UNICODE));
-    in.push_back(KeyInput(0, ch, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
-  }
-  Send(in);
-}
+void PressKey(WORD vk, int times) { zq::test::PressKey(vk, zq::test::kNoModifier, times); }
 
-void PressKey(WORD vk, int times) {
-  std::vector<INPUT> in;
-  for (int i = 0; i < times; ++i) {
-    in.push_back(KeyInput(vk, 0, 0));
-    in.push_back(KeyInput(vk, 0, KEYEVENTF_KEYUP));
-  }
-  Send(in);
-}
-
-void ClickAt(HWND wnd, int x, int y) {
-  const POINT p = ToScreen(wnd, x, y);
-  // The pointer arrives first (hover, hit test), then the button, as a hand would do it.
-  std::vector<INPUT> move{MouseInput(p.x, p.y, MOUSEEVENTF_MOVE)};
-  Send(move);
-  Sleep(100);
-  std::vector<INPUT> in{MouseInput(p.x, p.y, MOUSEEVENTF_LEFTDOWN)};
-  Send(in);
-  Sleep(30);
-  std::vector<INPUT> up{MouseInput(p.x, p.y, MOUSEEVENTF_LEFTUP)};
-  Send(up);
-}
+void ClickAt(HWND wnd, int x, int y) { zq::test::Click(zq::test::ClientPoint(wnd, x, y)); }
 
 void ClickRow(HWND wnd, const Json::Value& row) {
   const Json::Value& r = row["rect"];
   ClickAt(wnd, (r[0].asInt() + r[2].asInt()) / 2, (r[1].asInt() + r[3].asInt()) / 2);
 }
 
-void WheelAt(HWND wnd, int x, int y, int notches) {
-  const POINT p = ToScreen(wnd, x, y);
-  std::vector<INPUT> in{MouseInput(p.x, p.y, MOUSEEVENTF_MOVE)};
-  for (int i = 0; i < std::abs(notches); ++i)
-    in.push_back(MouseInput(p.x, p.y, MOUSEEVENTF_WHEEL, static_cast<DWORD>(notches < 0 ? -WHEEL_DELTA : WHEEL_DELTA)));
-  Send(in);
-}
+void WheelAt(HWND wnd, int x, int y, int notches) { zq::test::Wheel(zq::test::ClientPoint(wnd, x, y), notches); }
 
-COLORREF ScreenPixel(HWND wnd, int x, int y) {
-  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const POINT p = ToScreen(wnd, x, y);
-  HDC dc = GetDC(nullptr);
-  const COLORREF c = GetPixel(dc, p.x, p.y);
-  ReleaseDC(nullptr, dc);
-  return c;
+uint32_t ScreenPixel(HWND wnd, int x, int y) {
+  zq::test::Repaint(wnd);
+  return zq::test::PixelAt(zq::test::ClientPoint(wnd, x, y));
 }
 
 bool Screenshot(HWND wnd, const std::wstring& name) {
@@ -245,8 +176,7 @@ bool Screenshot(HWND wnd, const std::wstring& name) {
   if (!GetEnvironmentVariableW(L"ZQ_ARTIFACT_DIR", dir, MAX_PATH)) return true;
   CreateDirectoryW(dir, nullptr);
   // Painted now (the window's thread answers), then read from the screen.
-  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(150);
+  zq::test::Repaint(wnd);
   return zq::SaveScreenAreaPng(zq::ScreenAreaAround(wnd), std::wstring(dir) + L"\\" + name);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // What the Findwell tests share: the library loaded by file name as the
-// browser loads it, the mock workspace service's control API, real input
-// (SendInput), the dialog's state read back through its probe message, and
-// screenshots.
+// browser loads it, the mock workspace service's control API, the dialog's
+// state read back through its probe message, and screenshots. Input, waiting
+// and screen reads are the shared test kit's (common/testing/win), named here
+// in the dialog's client coordinates.
 #include <windows.h>
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -49,7 +51,8 @@ void Behave(const std::string& query);  // "path=...&mode=...&..."
 void UseServiceEnvironment();
 
 // ---- waiting -----------------------------------------------------------------
-// Polls done() every 20 ms for up to timeout_ms; true when it held.
+// Polls done() (handling this thread's messages) for up to timeout_ms; true
+// when it held.
 bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms = 15000);
 // Lets the dialog run for a while (settling, never asserted on).
 void Settle(DWORD ms);
@@ -71,8 +74,9 @@ void ClickRow(HWND wnd, const Json::Value& row);
 void WheelAt(HWND wnd, int client_x, int client_y, int notches);  // negative: down
 
 // ---- the screen ------------------------------------------------------------------------
-// The colour the screen shows at a client point of wnd (after a repaint).
-COLORREF ScreenPixel(HWND wnd, int client_x, int client_y);
+// The colour the screen shows at a client point of wnd after a repaint,
+// 0x00RRGGBB.
+uint32_t ScreenPixel(HWND wnd, int client_x, int client_y);
 
 // ---- screenshots --------------------------------------------------------------------
 // Saves what the screen shows of wnd as <artifact dir>\name (no-op without a dir).

@@ -21,7 +21,7 @@ set(_fw_env "ZQ_MOCK_PORT=${FINDWELL_MOCK_PORT};ZQ_ARTIFACT_DIR=${_fw_artifacts_
 
 zq_add_test(findwell_dialog_test
   SOURCES tests/dialog_test.cpp tests/host_support.cpp
-  LIBS zq_common zq::jsoncpp zq::curl gdiplus gdi32 user32 shell32
+  LIBS zq_win_testkit zq_common zq::jsoncpp zq::curl gdiplus gdi32 user32 shell32
   FIXTURES findwell_mock
   TIMEOUT 300
   LABELS workspace_search

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "core/account_context.h"
 #include "core/endpoints.h"
@@ -32,11 +33,13 @@ bool MakeFolders(const std::string& folder) {
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   const std::wstring w = zq::Utf8ToWide(path);
-  HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  BOOL ok = FALSE;
   DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
+  {
+    const zq::ScopedHandle h(CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return false;
+    ok = WriteFile(h.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }  // closed before a cut file is deleted
   if (ok && written == bytes.size()) return true;
   DeleteFileW(w.c_str());  // a cut picture would be trusted by the next probe
   return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/account_context.h"
+#include "common/win/scoped.h"
 #include "core/dialog_lifecycle.h"
 #include "skinkit/win/skinkit.h"
 #include "win/account_requests.h"
@@ -85,16 +86,17 @@ void RunDialog(const DialogStart& start) {
 // the last one is gone, so no export ever waits for a window.
 DWORD WINAPI DialogThread(void*) {
   try {
-    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    // A single-threaded apartment: the window's objects are served on this
+    // thread, which keeps pumping.
+    const zq::ScopedCom com(COINIT_APARTMENTTHREADED);
     while (std::optional<DialogStart> start = Lifecycle().NextDialog()) {
-      if (!com) continue;  // no window without COM; the show is dropped
+      if (FAILED(com.Result())) continue;  // no window without COM; the show is dropped
       try {
         RunDialog(*start);
       } catch (...) {
         // Nothing may leave the thread; this dialog simply ends.
       }
     }
-    if (com) CoUninitialize();
   } catch (...) {
   }
   return 0;
@@ -120,12 +122,12 @@ int ShowDialog(int64_t group_id, int64_t user_id, const char* cookie) {
     case DialogLifecycle::ShowAction::kBringToFront:
       return SetForegroundWindow(AsWindow(out.window)) ? 1 : 0;
     case DialogLifecycle::ShowAction::kStartThread: {
-      HANDLE thread = CreateThread(nullptr, 0, DialogThread, nullptr, 0, nullptr);
+      // The thread ends by itself; nobody waits for it.
+      const zq::ScopedHandle thread(CreateThread(nullptr, 0, DialogThread, nullptr, 0, nullptr));
       if (!thread) {
         Lifecycle().ThreadNotStarted();
         return 0;
       }
-      CloseHandle(thread);  // the thread ends by itself; nobody waits for it
       return 1;
     }
     case DialogLifecycle::ShowAction::kNothing:
