@@ -119,7 +119,12 @@ TEST_F(Viewer, FullSizeWithoutAnAddressNeverSpinsAndNeverHoldsBackMaximise) {
   ParkMouse();
   ClickClient(h, MaxButtonAt(h).x, MaxButtonAt(h).y);
   EXPECT_TRUE(WaitFor([&] { return IsZoomed(h) != FALSE; }, 3000)) << "the maximise waits for an answer that never comes";
-  EXPECT_TRUE(CentreIs(h, 255, 0, 0)) << "the picture gave way to the spinner";
+  // The picture, wherever the maximised layout puts it, and not the spinner.
+  EXPECT_TRUE(WaitFor([&] {
+    const Shot shot = Grab(h);
+    const RECT b = PictureBox(shot);
+    return b.right - b.left >= S(200) && Near(shot.At((b.left + b.right) / 2, (b.top + b.bottom) / 2), 255, 0, 0, 10);
+  })) << "the picture gave way to the spinner";
   EXPECT_EQ(g_host.Requests().size(), 1u) << "only the preview was asked for";
 }
 
