@@ -57,6 +57,19 @@ void Control::SetText(const std::wstring& text) {
   if (m_text == text) return;
   m_text = text;
   Invalidate();
+  if (m_manager) {
+    m_manager->NotifyAccessible(EVENT_OBJECT_NAMECHANGE, this);
+    // A list row is named by the texts inside it.
+    for (Control* p = m_parent; p; p = p->m_parent)
+      if (p->GetInterface(L"ListContainerElement") || !p->m_accRole.empty())
+        m_manager->NotifyAccessible(EVENT_OBJECT_NAMECHANGE, p);
+  }
+}
+
+void Control::SetAccessibleName(const std::wstring& name) {
+  if (m_accName == name) return;
+  m_accName = name;
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_NAMECHANGE, this);
 }
 
 bool Control::IsVisible() const {
@@ -72,6 +85,7 @@ void Control::SetVisible(bool visible) {
   m_visible = visible;
   if (wasFocused) m_manager->SetFocus(nullptr);
   NeedParentUpdate();
+  if (m_manager) m_manager->NotifyAccessible(visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, this);
 }
 
 bool Control::IsEnabled() const { return m_enabled; }
@@ -81,6 +95,7 @@ void Control::SetEnabled(bool enabled) {
   m_enabled = enabled;
   if (!enabled && m_manager && m_manager->GetFocus() == this) m_manager->SetFocus(nullptr);
   Invalidate();
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_STATECHANGE, this);
 }
 
 bool Control::IsFocused() const { return m_manager && m_manager->GetFocus() == this; }
@@ -200,6 +215,10 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
     SetText(value);
   } else if (IEquals(name, L"tooltip")) {
     SetToolTip(value);
+  } else if (IEquals(name, L"accname")) {
+    SetAccessibleName(value);
+  } else if (IEquals(name, L"accrole")) {
+    SetAccessibleRole(value);
   } else if (IEquals(name, L"userdata")) {
     SetUserData(value);
   } else if (IEquals(name, L"visible")) {

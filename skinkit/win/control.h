@@ -100,6 +100,13 @@ class Control {
   virtual void SetText(const std::wstring& text);
   const std::wstring& GetToolTip() const { return m_tooltip; }
   void SetToolTip(const std::wstring& tip) { m_tooltip = tip; }
+  // What a screen reader calls the control when it shows no text and has no
+  // tooltip (attribute "accname"), and a role the kind alone does not give
+  // (attribute "accrole": "pagetab", "list", "listitem"...).
+  const std::wstring& GetAccessibleName() const { return m_accName; }
+  void SetAccessibleName(const std::wstring& name);
+  const std::wstring& GetAccessibleRole() const { return m_accRole; }
+  void SetAccessibleRole(const std::wstring& role) { m_accRole = role; }
 
   // Visibility: a hidden control takes no room in its parent's layout.
   virtual bool IsVisible() const;  // false also when an ancestor is hidden
@@ -213,6 +220,8 @@ class Control {
   std::wstring m_name;
   std::wstring m_text;
   std::wstring m_tooltip;
+  std::wstring m_accName;
+  std::wstring m_accRole;
   std::wstring m_userData;
   UINT_PTR m_tag = 0;
   bool m_visible = true;

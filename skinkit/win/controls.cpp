@@ -272,6 +272,9 @@ void Option::Selected(bool selected, bool sendNotify) {
         }
       }
     }
+    if (selected && !m_group.empty() && !GetInterface(L"CheckBox"))
+      m_manager->NotifyAccessible(EVENT_OBJECT_SELECTION, this);
+    m_manager->NotifyAccessible(EVENT_OBJECT_STATECHANGE, this);
     if (sendNotify) m_manager->SendNotify(this, L"selectchanged");
   }
   Invalidate();
@@ -355,6 +358,7 @@ void Progress::SetValue(int value) {
   if (value == m_value) return;
   m_value = value;
   Invalidate();
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_VALUECHANGE, this);
 }
 void Progress::SetMinValue(int v) {
   m_min = v;

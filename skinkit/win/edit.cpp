@@ -19,7 +19,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // The edit's handlers raise notifications: their receivers may remove the
   // edit or destroy the window, which must wait until this call unwinds.
   DispatchScope scope(edit->GetManager());
-  return edit->OnNativeMessage(msg, wParam, lParam, handled);
+  try {
+    return edit->OnNativeMessage(msg, wParam, lParam, handled);
+  } catch (...) {
+    return 0;  // a throwing handler fails this message only
+  }
 }
 }  // namespace
 

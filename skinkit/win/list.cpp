@@ -138,6 +138,7 @@ bool List::AddAt(Control* row, int index) {
   if (!VerticalLayout::AddAt(row, index)) return false;
   if (m_curSel >= index) ++m_curSel;
   Renumber();
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_REORDER, this);
   return true;
 }
 
@@ -153,12 +154,14 @@ bool List::RemoveAt(int index, bool doNotDestroy) {
   else if (index < m_curSel) --m_curSel;
   if (!Container::RemoveAt(index, doNotDestroy)) return false;
   Renumber();
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_REORDER, this);
   return true;
 }
 
 void List::RemoveAll() {
   m_curSel = -1;
   VerticalLayout::RemoveAll();
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_REORDER, this);
 }
 
 ListContainerElement* List::GetRow(int index) const {
@@ -179,6 +182,16 @@ bool List::SelectItem(int index, bool takeFocus, bool sendNotify) {
     if (m_manager) {
       m_manager->UpdateLayout();
       EnsureVisible(row);
+    }
+  }
+  if (m_manager) {
+    // Screen readers follow the selection, and the focus when the list has it.
+    if (ListContainerElement* row = GetRow(index)) {
+      m_manager->NotifyAccessible(EVENT_OBJECT_SELECTION, row);
+      if (m_manager->GetFocus() == this && ::GetFocus() == m_manager->GetPaintWindow())
+        m_manager->NotifyAccessible(EVENT_OBJECT_FOCUS, row);
+    } else if (ListContainerElement* prev = GetRow(old)) {
+      m_manager->NotifyAccessible(EVENT_OBJECT_SELECTIONREMOVE, prev);
     }
   }
   if (sendNotify && m_manager && index >= 0) m_manager->SendNotify(this, L"itemselect", index, old);
@@ -254,6 +267,13 @@ struct ComboDrop {
   int visible = 1;
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    try {
+      return Handle(hwnd, msg, wParam, lParam);
+    } catch (...) {
+      return 0;  // a throwing handler fails this message only
+    }
+  }
+  static LRESULT Handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ComboDrop*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_NCCREATE) {
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -386,6 +406,7 @@ bool Combo::SelectItem(int index, bool sendNotify) {
       row->Select(i == index, false);
   }
   Invalidate();
+  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_VALUECHANGE, this);
   if (sendNotify && m_manager) m_manager->SendNotify(this, L"itemselect", index, old);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "skinkit/win/paint_manager.h"
 
+#include "skinkit/win/accessible.h"
+
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -119,13 +121,13 @@ void PaintManager::RunWhenIdle(std::function<void()> fn) {
 
 namespace {
 
-bool IsFocusable(Control* c) {
+}  // namespace
+
+bool PaintManager::IsFocusable(Control* c) {
   if (!c || !c->IsVisible() || !c->IsEnabled() || !c->IsKeyboardEnabled()) return false;
   return c->GetInterface(L"Button") || c->GetInterface(L"Edit") || c->GetInterface(L"List") ||
          c->GetInterface(L"Combo") || c->GetInterface(L"Slider");
 }
-
-}  // namespace
 
 // ---- Process-wide ------------------------------------------------------------
 void PaintManager::SetInstance(HINSTANCE instance) { g_instance = instance; }
@@ -209,12 +211,17 @@ bool PaintManager::TranslateMessage(const MSG* msg) {
   if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
   // Keys for a child window (a native edit) reach the kit window's filters
   // first; keys for the kit window itself are filtered in its procedure.
-  std::vector<PaintManager*> managers = t_managers;
-  for (PaintManager* pm : managers) {
-    if (pm->m_hwnd && msg->hwnd != pm->m_hwnd && IsChild(pm->m_hwnd, msg->hwnd)) {
-      LRESULT res = 0;
-      return pm->PreMessageHandler(msg->message, msg->wParam, msg->lParam, res);
+  // Runs inside the host's message loop: nothing thrown may escape into it.
+  try {
+    std::vector<PaintManager*> managers = t_managers;
+    for (PaintManager* pm : managers) {
+      if (pm->m_hwnd && msg->hwnd != pm->m_hwnd && IsChild(pm->m_hwnd, msg->hwnd)) {
+        LRESULT res = 0;
+        return pm->PreMessageHandler(msg->message, msg->wParam, msg->lParam, res);
+      }
     }
+  } catch (...) {
+    return true;  // the key is dropped rather than handled twice
   }
   return false;
 }
@@ -227,6 +234,7 @@ PaintManager::PaintManager() {
 
 PaintManager::~PaintManager() {
   m_destroying = true;
+  if (m_access) m_access->Detach();
   for (auto& t : m_timers)
     if (m_hwnd && !t.killed) ::KillTimer(m_hwnd, t.winId);
   m_timers.clear();
@@ -449,6 +457,9 @@ void PaintManager::ReapObjects(Control* control) {
       if (it->second == c) it = m_nativeEdits.erase(it);
       else ++it;
     }
+    if (m_access) m_access->Forget(c);
+    m_accActions.erase(std::remove(m_accActions.begin(), m_accActions.end(), c), m_accActions.end());
+    m_accReordered.erase(std::remove(m_accReordered.begin(), m_accReordered.end(), c), m_accReordered.end());
   }
 }
 
@@ -521,6 +532,9 @@ void PaintManager::SetFocus(Control* control) {
     e.dwTimestamp = GetTickCount();
     control->Event(e);
   }
+  // A native edit raises its own focus event.
+  if (m_focus && m_focus == control && !control->GetInterface(L"Edit") && m_hwnd && ::GetFocus() == m_hwnd)
+    NotifyAccessible(EVENT_OBJECT_FOCUS, GetAccessibleFocus());
 }
 
 void PaintManager::SetFocusNeeded(Control* control) { m_focusNeeded = control; }
@@ -596,6 +610,7 @@ void PaintManager::SendNotify(TNotifyUI& msg, bool async) {
 }
 
 void PaintManager::DeliverAsync() {
+  DeliverAccessible();
   {
     DispatchScope scope(this);
     std::vector<TNotifyUI> pending;
@@ -877,6 +892,10 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     res = 0;
     return true;
   }
+  if (msg == WM_GETOBJECT) {
+    res = GetAccessibleObject(wParam, lParam);
+    return res != 0;
+  }
   DispatchScope scope(this);
   auto makeEvent = [&](EventType type, Control* c, POINT pt) {
     TEventUI e;
@@ -1057,6 +1076,9 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
       res = reinterpret_cast<LRESULT>(edit->OnCtlColor(reinterpret_cast<HDC>(wParam)));
       return true;
     }
+    case WM_SETFOCUS:
+      if (m_focus && !m_focus->GetInterface(L"Edit")) NotifyAccessible(EVENT_OBJECT_FOCUS, GetAccessibleFocus());
+      return false;
     case WM_KILLFOCUS:
       // Releases a pressed button when another window takes the focus.
       if (m_click) {
@@ -1067,10 +1089,79 @@ bool PaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_DESTROY:
       for (auto& t : m_timers) ::KillTimer(m_hwnd, t.winId);
       m_timers.clear();
+      // Objects clients still hold fail from now on.
+      if (m_access) m_access->Detach();
+      m_accActions.clear();
+      m_accReordered.clear();
       return false;
     default:
       return false;
   }
+}
+
+}  // namespace skinkit
+
+namespace skinkit {
+
+// ---- Accessibility ------------------------------------------------------------
+AccessBridge& PaintManager::Access() {
+  if (!m_access) m_access = std::make_shared<AccessBridge>(this, m_hwnd);
+  return *m_access;
+}
+
+LRESULT PaintManager::GetAccessibleObject(WPARAM wParam, LPARAM lParam) {
+  if (!m_hwnd || m_destroying || static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return 0;
+  Access();
+  return ServeClientObject(m_access, wParam);
+}
+
+void PaintManager::NotifyAccessible(DWORD event, Control* control) {
+  if (!m_hwnd || m_destroying || !IsWindowVisible(m_hwnd)) return;
+  if (control && event == EVENT_OBJECT_REORDER) {
+    // Rows usually change in batches (cleared, then filled): one event after.
+    if (std::find(m_accReordered.begin(), m_accReordered.end(), control) == m_accReordered.end()) {
+      m_accReordered.push_back(control);
+      PostMessageW(m_hwnd, AsyncMessage(), 0, 0);
+    }
+    return;
+  }
+  if (control && (event == EVENT_OBJECT_SHOW || event == EVENT_OBJECT_HIDE) &&
+      !DescribeControl(this, control).exposed) {
+    // An arranging container is no object of its own: what it holds came or
+    // went under its exposed parent.
+    Control* parent = AccessibleParentOf(this, control);
+    NotifyWinEvent(EVENT_OBJECT_REORDER, m_hwnd, OBJID_CLIENT, parent ? -Access().IdOf(parent) : CHILDID_SELF);
+    return;
+  }
+  NotifyWinEvent(event, m_hwnd, OBJID_CLIENT, control ? -Access().IdOf(control) : CHILDID_SELF);
+}
+
+void PaintManager::QueueDefaultAction(Control* control) {
+  if (!m_hwnd || !control) return;
+  m_accActions.push_back(control);
+  PostMessageW(m_hwnd, AsyncMessage(), 0, 0);
+}
+
+void PaintManager::DeliverAccessible() {
+  std::vector<Control*> reordered;
+  reordered.swap(m_accReordered);
+  for (Control* list : reordered) NotifyWinEvent(EVENT_OBJECT_REORDER, m_hwnd, OBJID_CLIENT, -Access().IdOf(list));
+  DispatchScope scope(this);
+  // One at a time from the queue: an action's handlers may remove the
+  // targets of later ones (removal takes them out of the queue).
+  while (!m_accActions.empty()) {
+    Control* c = m_accActions.front();
+    m_accActions.erase(m_accActions.begin());
+    WatchControl watch(this, &c);
+    if (c) RunDefaultAction(this, c);
+  }
+}
+
+Control* PaintManager::GetAccessibleFocus() const {
+  if (!m_focus) return nullptr;
+  if (auto* list = static_cast<List*>(m_focus->GetInterface(L"List")))
+    if (Control* row = list->GetRow(list->GetCurSel())) return row;
+  return m_focus;
 }
 
 }  // namespace skinkit

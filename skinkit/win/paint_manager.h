@@ -13,6 +13,7 @@
 
 namespace skinkit {
 
+class AccessBridge;
 class Package;
 class PaintManager;
 class WindowImplBase;
@@ -201,6 +202,23 @@ class PaintManager {
   // (top-down BGRA), else null.
   BYTE* GetOffscreenBits(SIZE* size) const;
 
+  // ---- Accessibility (MSAA) ----------------------------------------------
+  // Answers WM_GETOBJECT: the client area's accessible object for
+  // OBJID_CLIENT, else 0 (the caller then lets the system answer).
+  LRESULT GetAccessibleObject(WPARAM wParam, LPARAM lParam);
+  // Raises an MSAA event (EVENT_OBJECT_...) about control (null: the client
+  // area) for screen readers; nothing while the window is hidden.
+  void NotifyAccessible(DWORD event, Control* control);
+  // Runs control's default action (what a click does) from the window's own
+  // message handling, soon after the caller has returned.
+  void QueueDefaultAction(Control* control);
+  // The control a screen reader sees focused: the focused control, or the
+  // selected row of a focused list. Null when none.
+  Control* GetAccessibleFocus() const;
+  // Whether a click or Tab can give c the focus (visible, enabled, a kind
+  // that takes keys).
+  static bool IsFocusable(Control* c);
+
   // ---- Control bookkeeping (used by controls and the builder) ----------
   void InitControls(Control* control, Control* parent = nullptr);
   void ReapObjects(Control* control);  // a control is going away
@@ -296,6 +314,11 @@ class PaintManager {
   std::function<void()> m_whenIdle;
   HBITMAP m_offscreen = nullptr;
   HDC m_offscreenDC = nullptr;
+  std::shared_ptr<AccessBridge> m_access;  // created on the first WM_GETOBJECT or event
+  std::vector<Control*> m_accActions;      // default actions waiting for the window's next message
+  std::vector<Control*> m_accReordered;    // lists whose rows changed, told once per batch
+  AccessBridge& Access();
+  void DeliverAccessible();
 };
 
 // Builds control trees from layout files of a package.

@@ -94,7 +94,14 @@ LRESULT CALLBACK WindowImplBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
   // calling DestroyWindow) still has the kit's frames on the stack: the final
   // message, which typically deletes the object, waits until they unwind.
   ++self->m_msgDepth;
-  LRESULT r = self->HandleMessage(msg, wParam, lParam);
+  LRESULT r = 0;
+  // No exception may reach the system's dispatcher (or the host's message
+  // loop): a handler that throws fails its message, the window lives on.
+  try {
+    r = self->HandleMessage(msg, wParam, lParam);
+  } catch (...) {
+    r = msg == WM_CREATE ? -1 : 0;  // a failed creation leaves no window
+  }
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->m_hwnd = nullptr;
