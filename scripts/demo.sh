@@ -3,18 +3,25 @@
 #   scripts/demo.sh           build win64, then run the scripted tour under wine
 #                             and Xvfb and print where its page is
 #   scripts/demo.sh --live    the launcher window on this display (needs DISPLAY)
+#   scripts/demo.sh --i686    the tour on the shipping binaries: the win32 build
+#                             under the i686 runner (scripts/setup-i686.sh)
 # ./run demo calls this after setup. Settings (environment):
-#   BUILD_DIR         build folder of the win64 preset (build/win64)
+#   BUILD_DIR         build folder of the win64 preset (build/win64; build/win32 with --i686)
 #   DEMO_DISPLAY      X display number for the private Xvfb (first free from 91)
 #   DEMO_MOCK_PORT    port of the mock workspace service (18650)
 #   DEMO_SKIP_BUILD=1 use what BUILD_DIR holds
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
-BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build/win64}")
+live=0 preset=win64
+for arg in "$@"; do
+  case $arg in
+    --live) live=1 ;;
+    --i686) preset=win32 ;;
+  esac
+done
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-$ROOT/build/$preset}")
 MOCK_PORT=${DEMO_MOCK_PORT:-18650}
-live=0
-[ "${1:-}" = "--live" ] && live=1
 
 # Each step prints a line when it starts and a "[time]" line with its
 # duration when the next one starts (or the demo ends).
@@ -32,6 +39,12 @@ step() {
 fail() { printf 'demo: FAILED: %s\n' "$*" >&2; exit 1; }
 
 wine=/usr/lib/wine/wine64
+if [ $preset = win32 ]; then
+  "$ROOT/scripts/setup-i686.sh"
+  eval "$("$ROOT/scripts/setup-i686.sh" --env)"
+  export ZQ_WINE ZQ_WINE_TEMPLATE
+  wine=$ZQ_WINE
+fi
 server=/usr/lib/wine/wineserver
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEPREFIX=$BUILD_DIR/wineprefix-demo
@@ -49,8 +62,8 @@ trap cleanup EXIT
 
 if [ "${DEMO_SKIP_BUILD:-0}" != 1 ]; then
   # zenqo_host depends on every deliverable and the browser stand-in it uses.
-  step "build win64" "(zenqo_host and the deliverables) into ${BUILD_DIR#$ROOT/}"
-  cmake --preset win64 -B "$BUILD_DIR" >/dev/null
+  step "build $preset" "(zenqo_host and the deliverables) into ${BUILD_DIR#$ROOT/}"
+  cmake --preset $preset -B "$BUILD_DIR" >/dev/null
   cmake --build "$BUILD_DIR" --target zenqo_host -j "$(nproc)" >"$BUILD_DIR/demo-build.log" 2>&1 ||
     { tail -n 30 "$BUILD_DIR/demo-build.log"; fail "build (log: $BUILD_DIR/demo-build.log)"; }
 fi

@@ -14,6 +14,8 @@ wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# An i686 program gets the i686 runner's wine and its booted prefix.
+[ -n "${ZQ_WINE:-}" ] || eval "$("$root/scripts/setup-i686.sh" --env-for "$exe")"
 
 template=$build/rt-wine-template
 # Bump when make_template changes, so existing build folders get a new one.
