@@ -307,10 +307,10 @@ int ThreadWindowCount() {
   int n = 0;
   EnumThreadWindows(
       GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM lp) -> BOOL {
+      [](HWND hwnd, LPARAM lp) CALLBACK -> BOOL {
         ++*reinterpret_cast<int*>(lp);
         EnumChildWindows(
-            hwnd, [](HWND, LPARAM lp2) -> BOOL { return ++*reinterpret_cast<int*>(lp2), TRUE; }, lp);
+            hwnd, [](HWND, LPARAM lp2) CALLBACK -> BOOL { return ++*reinterpret_cast<int*>(lp2), TRUE; }, lp);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&n));

@@ -61,7 +61,7 @@ std::vector<HWND> ProcessDialogs(const std::wstring& title) {
     std::vector<HWND> found;
   } search{title, {}};
   EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         DWORD pid = 0;
         GetWindowThreadProcessId(window, &pid);
@@ -92,7 +92,7 @@ std::wstring MessageBoxText(HWND box) {
   std::wstring best;
   EnumChildWindows(
       box,
-      [](HWND child, LPARAM param) -> BOOL {
+      [](HWND child, LPARAM param) CALLBACK -> BOOL {
         auto* best = reinterpret_cast<std::wstring*>(param);
         if (ClassOf(child) == L"Static") {
           std::wstring text = TextOf(child);
@@ -257,7 +257,7 @@ HWND FindDescendant(HWND parent, const wchar_t* className) {
   } search{className, nullptr};
   EnumChildWindows(
       parent,
-      [](HWND child, LPARAM param) -> BOOL {
+      [](HWND child, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         if (ClassOf(child) == s->name) {
           s->found = child;

@@ -211,7 +211,7 @@ inline HWND ViewerWindow() {
 inline int CountViewers() {
   int n = 0;
   EnumWindows(
-      [](HWND h, LPARAM p) -> BOOL {
+      [](HWND h, LPARAM p) CALLBACK -> BOOL {
         wchar_t cls[64] = {};
         GetClassNameW(h, cls, 64);
         if (wcscmp(cls, L"PictoscopeMainDlg") == 0) ++*reinterpret_cast<int*>(p);
