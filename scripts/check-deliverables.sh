@@ -16,6 +16,35 @@ declare -A EXPORTS=(
   [ZenqoCapture.dll]="InitScreenCapture SetCaptureAutoSave SetCaptureAutoSavePath StartScreenCapture _ZN21CScreenCaptureWrapperC1Ev _ZN21CScreenCaptureWrapperC2Ev _ZN21CScreenCaptureWrapperaSEOS_ _ZN21CScreenCaptureWrapperaSERKS_ fnScreenCaptureWrapper nScreenCaptureWrapper"
   [ZenqoFixBrowser.exe]=""
 )
+# The test programs that load each deliverable. Every one runs on the win64
+# build under wine64; on the win32 build (the one we ship) they run under the
+# i686 runner (scripts/test-i686.sh), except those cmake/i686-tests.cmake keeps
+# on wine64 (a second monitor, 192 DPI).
+declare -A TESTS=(
+  [fetchwell.dll]="fetchwell_api_test fetchwell_sweep_test findwell_dialog_test zqhost_tour"
+  [pickwell.dll]="pickwell_dialog_test zqhost_tour"
+  [Findwell.dll]="findwell_dialog_test findwell_no_fetchwell_test findwell_dpi200_test zqhost_tour"
+  [Pictoscope.dll]="pictoscope_viewer_test zqhost_tour"
+  [ZenqoCapture.dll]="capture_host_tests capture_dpi_tests capture_two_monitor_tests zqhost_tour"
+  [ZenqoFixBrowser.exe]="fixbrowser_window_tests zqhost_tour"
+  [zenqo_host.exe]="zqhost_tour"
+)
+WINE64_ONLY=" $(sed -n 's/^set(CTEST_CUSTOM_TESTS_IGNORE \(.*\))$/\1/p' "$ROOT/build/win32/CTestCustom.cmake" 2>/dev/null) "
+
+# tested_on <dir> <name>: which build's tests load it, and where they run.
+tested_on() {
+  local t on_i686="" on_wine64=""
+  [[ -v "TESTS[$2]" ]] || return 0
+  if [[ $1 == */win32/* ]]; then
+    for t in ${TESTS[$2]}; do
+      if [[ $WINE64_ONLY == *" $t "* ]]; then on_wine64+=" $t"; else on_i686+=" $t"; fi
+    done
+    echo "       tests on this build (i686 runner):${on_i686:- none}${on_wine64:+; on win64 only:$on_wine64}"
+  else
+    echo "       tests on this build (wine64): ${TESTS[$2]}"
+  fi
+}
+
 SYSTEM_DLLS='^(kernel32|user32|gdi32|gdiplus|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|ws2_32|crypt32|bcrypt|secur32|iphlpapi|wldap32|uxtheme|dwmapi|msimg32|winmm|version|imm32|msvcrt|normaliz|rpcrt4)\.dll$'
 
 check_target() {  # <dir> <expected objdump format>
@@ -36,6 +65,7 @@ check_target() {  # <dir> <expected objdump format>
       [ "$got" = "${EXPORTS[$name]}" ] || bad "$f exports '$got', expected '${EXPORTS[$name]}'"
     fi
     echo "ok   $f"
+    tested_on "$dir/" "$name"
   done
 }
 
