@@ -131,7 +131,7 @@ bool AnyContains(const std::vector<std::string>& texts, const std::string& part)
 int CountDialogs() {
   int n = 0;
   EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
+      [](HWND w, LPARAM p) CALLBACK -> BOOL {
         wchar_t cls[32] = {};
         GetClassNameW(w, cls, 32);
         DWORD pid = 0;
