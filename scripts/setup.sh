@@ -24,7 +24,7 @@ timing() { printf '[time] %-38s %5ss\n' "$1" "$2"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # ---- packages ----------------------------------------------------------------
-PKG_BASE=(build-essential cmake ninja-build pkg-config dpkg-dev python3 python3-pil openssl
+PKG_BASE=(build-essential cmake ninja-build ccache pkg-config dpkg-dev python3 python3-pil openssl
           wine wine64 xvfb xauth x11-xserver-utils fonts-wqy-microhei)
 PKG_WIN64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
            mingw-w64-tools libz-mingw-w64-dev)
