@@ -9,10 +9,13 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "common/testing/win/msaa.h"
 #include "common/win/text_win.h"
 #include "core/item_table.h"
 #include "win/main_frame.h"
@@ -22,6 +25,7 @@
 
 using namespace fixbrowser;
 using namespace rt_test;
+using zq::msaa::AccObject;
 
 namespace {
 
@@ -63,12 +67,48 @@ void Screenshot(HWND wnd, const wchar_t* name) {
   EXPECT_TRUE(SaveWindowPng(wnd, std::wstring(dir) + L"\\" + name)) << Narrow(name);
 }
 
+// Whether the screen shows colour `argb` (within `tolerance` per channel)
+// somewhere inside `area` (screen coordinates): text and icons, as seen.
+bool ScreenShows(RECT area, uint32_t argb, int tolerance = 40) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool found = false;
+  if (bmp) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    const auto* px = static_cast<const uint32_t*>(bits);
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    for (int i = 0; i < w * h && !found; ++i) {
+      const int pr = (px[i] >> 16) & 0xFF, pg = (px[i] >> 8) & 0xFF, pb = px[i] & 0xFF;
+      found = std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance;
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+  }
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+// The window as its users (and screen readers) meet it: read through MSAA,
+// operated by real clicks, keys and default actions.
 class Window : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     Gdiplus::GdiplusStartupInput in;
     Gdiplus::GdiplusStartup(&gdiplus_, &in, nullptr);
-    CoInitialize(nullptr);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     skinkit::PaintManager::SetInstance(GetModuleHandleW(nullptr));
     ASSERT_TRUE(CWndShadow::Initialize(GetModuleHandleW(nullptr)));
   }
@@ -79,53 +119,81 @@ class Window : public ::testing::Test {
     // The browser stand-in keeps the default-browser row busy for a moment.
     ASSERT_TRUE(CopyFileW((ModuleFolder() + L"\\fixbrowser_cmdline_recorder.exe").c_str(), kBrowser.c_str(), FALSE));
     SetStringValue(HKEY_CURRENT_USER, L"Software\\Zenqo\\Chrome", L"InstallDir", kInstall);
-    frame_ = new MainFrame;
-    hwnd_ = frame_->CreateMainWindow();
+    auto* frame = new MainFrame;
+    hwnd_ = frame->CreateMainWindow();
     ASSERT_NE(hwnd_, nullptr);
     PumpFor(100);
+    client_ = AccObject::FromWindow(hwnd_);
+    ASSERT_TRUE(client_) << "the window serves no accessible object";
   }
 
   void TearDown() override {
+    client_ = AccObject();
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     PumpFor(50);
   }
 
-  skinkit::Control* Find(const std::wstring& name) { return frame_->GetPaintManager().FindControl(name); }
-  template <class T>
-  T* FindAs(const char* name) {
-    return dynamic_cast<T*>(Find(W(name)));
+  // The item rows, top to bottom.
+  std::vector<AccObject> Rows() { return client_.Find(W("修复项目"), ROLE_SYSTEM_LIST).Children(); }
+  AccObject Row(std::size_t i) {
+    std::vector<AccObject> rows = Rows();
+    return i < rows.size() ? rows[i] : AccObject();
   }
-  skinkit::CheckBox* Check(std::size_t i) { return FindAs<skinkit::CheckBox>(Items()[i].checkBox); }
-  skinkit::Label* Result(std::size_t i) { return FindAs<skinkit::Label>(Items()[i].resultLabel); }
-  skinkit::Control* Anim(std::size_t i) { return Find(W(Items()[i].animation)); }
+  // What a row shows after its caption ("", "未修复", "修复中", "已修复").
+  std::wstring RowText(std::size_t i) {
+    const std::wstring name = Row(i).Name(), caption = W(Items()[i].caption);
+    if (name.compare(0, caption.size(), caption) != 0) return L"?";
+    return name.size() > caption.size() ? name.substr(caption.size() + 1) : L"";
+  }
+  bool Ticked(std::size_t i) { return Row(i).Has(STATE_SYSTEM_CHECKED); }
+  // A button by its text; empty when it is not shown.
+  AccObject Button(const char* text) { return client_.Find(W(text), ROLE_SYSTEM_PUSHBUTTON); }
+  AccObject FixButton() { return Button("立即修复"); }
+  AccObject FinishButton() { return Button("修复完成"); }
+  // A run locks the item rows and greys the fix button until it finishes
+  // (a greyed button alone only says nothing is ticked).
+  bool Running() {
+    AccObject fix = FixButton();
+    return fix && fix.Has(STATE_SYSTEM_UNAVAILABLE) && !FinishButton() && Row(0).Has(STATE_SYSTEM_UNAVAILABLE);
+  }
+  bool Finished() {
+    AccObject finish = FinishButton();
+    return !FixButton() && finish && !finish.Has(STATE_SYSTEM_UNAVAILABLE);
+  }
+  // The area a row's result is drawn in (right of its caption).
+  RECT ResultArea(std::size_t i) {
+    RECT r = Row(i).Location();
+    r.left = r.right - 58;
+    r.bottom = r.top + 20;
+    return r;
+  }
 
-  // A left click in the middle of a control, as the mouse would send it.
-  void Click(skinkit::Control* c) {
-    ASSERT_NE(c, nullptr);
-    const RECT& rc = c->GetPos();
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+  // A left click in the middle of an object, as the mouse would send it.
+  void Click(const AccObject& o) {
+    ASSERT_TRUE(o);
+    const RECT rc = o.Location();
+    POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ScreenToClient(hwnd_, &pt);
+    const LPARAM at = MAKELPARAM(pt.x, pt.y);
     PostMessageW(hwnd_, WM_MOUSEMOVE, 0, at);
     PostMessageW(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(hwnd_, WM_LBUTTONUP, 0, at);
     PumpFor(30);
   }
 
-  std::wstring RowText(std::size_t i) { return Result(i) ? Result(i)->GetText() : L"?"; }
-
   static ULONG_PTR gdiplus_;
-  MainFrame* frame_ = nullptr;
   HWND hwnd_ = nullptr;
+  AccObject client_;
 };
 ULONG_PTR Window::gdiplus_ = 0;
 
 }  // namespace
 
 TEST_F(Window, StartsWithTheSixFirstItemsTicked) {
-  wchar_t cls[64] = {}, title[64] = {};
+  wchar_t cls[64] = {};
   GetClassNameW(hwnd_, cls, 64);
-  GetWindowTextW(hwnd_, title, 64);
   EXPECT_STREQ(cls, L"REZirIdirevizid");
-  EXPECT_EQ(std::wstring(title), W("修复工具"));
+  EXPECT_EQ(client_.Name(), W("修复工具"));
   EXPECT_EQ(GetPropW(hwnd_, L"ZenqoFixBrowser"), reinterpret_cast<HANDLE>(1));
   RECT rc;
   GetWindowRect(hwnd_, &rc);
@@ -146,108 +214,111 @@ TEST_F(Window, StartsWithTheSixFirstItemsTicked) {
   EXPECT_NE(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_WINDOWEDGE, 0);
   EXPECT_NE(SendMessageW(hwnd_, WM_GETICON, ICON_BIG, 0), 0) << "icon resource 103";
 
+  // Everything a user can act on has a name: the heading, the close button,
+  // the eleven items (list items, ticked or not) and the fix button.
+  std::vector<std::string> names;
+  for (const AccObject& o : client_.Children()) names.push_back(zq::WideToUtf8(o.Name()));
+  EXPECT_EQ(names, (std::vector<std::string>{"修复工具", "关闭", "修复项目", "立即修复"}));
+  EXPECT_EQ(Button("关闭").Role(), ROLE_SYSTEM_PUSHBUTTON);
+  std::vector<AccObject> rows = Rows();
+  ASSERT_EQ(rows.size(), kItemCount);
   for (std::size_t i = 0; i < kItemCount; ++i) {
     SCOPED_TRACE(Items()[i].checkBox);
-    ASSERT_NE(Check(i), nullptr);
-    ASSERT_NE(Result(i), nullptr);
-    ASSERT_NE(Anim(i), nullptr);
-    EXPECT_EQ(Check(i)->IsChecked(), i < 6);
-    EXPECT_EQ(Check(i)->GetText(), W(Items()[i].caption));
-    EXPECT_TRUE(Check(i)->IsEnabled());
-    EXPECT_FALSE(Result(i)->IsVisible());
-    EXPECT_FALSE(Anim(i)->IsVisible());
+    EXPECT_EQ(rows[i].Role(), ROLE_SYSTEM_LISTITEM);
+    EXPECT_EQ(rows[i].Name(), W(Items()[i].caption)) << "no result shown yet";
+    EXPECT_EQ(rows[i].Has(STATE_SYSTEM_CHECKED), i < 6) << rows[i].Describe();
+    EXPECT_FALSE(rows[i].Has(STATE_SYSTEM_UNAVAILABLE)) << rows[i].Describe();
+    EXPECT_FALSE(rows[i].Has(STATE_SYSTEM_ANIMATED)) << rows[i].Describe();
+    EXPECT_EQ(rows[i].DefaultAction(), i < 6 ? L"Uncheck" : L"Check");
   }
-  auto* fix = FindAs<skinkit::Button>("FixBtn");
-  auto* finish = FindAs<skinkit::Button>("FixFinishBtn");
-  ASSERT_NE(fix, nullptr);
-  ASSERT_NE(finish, nullptr);
-  EXPECT_TRUE(fix->IsVisible());
-  EXPECT_TRUE(fix->IsEnabled());
-  EXPECT_EQ(fix->GetText(), W("立即修复"));
-  EXPECT_FALSE(finish->IsVisible());
-  EXPECT_EQ(finish->GetText(), W("修复完成"));
-  EXPECT_EQ(FindAs<skinkit::Label>("fix_top_label")->GetText(), W("修复工具"));
-  ASSERT_NE(FindAs<skinkit::Progress>("FixProgress"), nullptr);
-  EXPECT_FALSE(Find(L"FixProgress")->IsVisible());
+  // Rows sit top to bottom, where the skin draws them.
+  POINT origin{0, 0};
+  ClientToScreen(hwnd_, &origin);
+  EXPECT_EQ(rows[0].Location().top, origin.y + 120);
+  EXPECT_EQ(rows[0].Location().left, origin.x + 72);
+  EXPECT_EQ(rows[1].Location().top, origin.y + 150);
+  EXPECT_EQ(rows[10].Location().top, origin.y + 420);
+  AccObject fix = FixButton();
+  ASSERT_TRUE(fix);
+  EXPECT_FALSE(fix.Has(STATE_SYSTEM_UNAVAILABLE));
+  EXPECT_FALSE(FinishButton()) << "the finish button is hidden";
+  PumpFor(50);
+  EXPECT_TRUE(ScreenShows(fix.Location(), 0xFFFFFFFF, 10)) << "white caption on the fix button";
   Screenshot(hwnd_, L"repair_tool_before.png");
 }
 
 TEST_F(Window, UntickingEveryBoxDisablesTheFixButton) {
-  auto* fix = FindAs<skinkit::Button>("FixBtn");
-  for (std::size_t i = 0; i < 6; ++i) Click(Check(i));
-  for (std::size_t i = 0; i < kItemCount; ++i) EXPECT_FALSE(Check(i)->IsChecked()) << i;
-  EXPECT_FALSE(fix->IsEnabled());
-  EXPECT_TRUE(fix->IsVisible());
-  EXPECT_EQ(fix->GetHotBkColor(), 0xFFF2F2F2u);
-  EXPECT_EQ(fix->GetDisabledTextColor(), 0xFFABABAEu);
-  EXPECT_FALSE(Find(L"FixFinishBtn")->IsVisible());
-  // A click on the disabled button starts nothing.
+  for (std::size_t i = 0; i < 6; ++i) Click(Row(i));
+  for (std::size_t i = 0; i < kItemCount; ++i) EXPECT_FALSE(Ticked(i)) << i;
+  AccObject fix = FixButton();
+  ASSERT_TRUE(fix);
+  EXPECT_TRUE(fix.Has(STATE_SYSTEM_UNAVAILABLE)) << fix.Describe();
+  EXPECT_FALSE(FinishButton());
+  PumpFor(50);
+  EXPECT_TRUE(ScreenShows(fix.Location(), 0xFFABABAE, 12)) << "grey caption on the disabled button";
+  EXPECT_FALSE(ScreenShows(fix.Location(), 0xFFFFFFFF, 10));
+  // A click on the disabled button starts nothing, nor does its default action.
   Click(fix);
-  EXPECT_EQ(frame_->GetRunState(), RunState::kIdle);
-  Click(Check(7));
-  EXPECT_TRUE(Check(7)->IsChecked());
-  EXPECT_TRUE(fix->IsEnabled());
-  EXPECT_EQ(fix->GetHotBkColor(), 0xFF00BB5Du);
-  EXPECT_EQ(fix->GetDisabledTextColor(), 0xFFFFFFFFu);
+  EXPECT_TRUE(FAILED(fix.DoDefaultAction()));
+  PumpFor(100);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(RowText(0), L"");
+  // Ticking an item by its default action alone enables the button again.
+  ASSERT_EQ(Row(7).DoDefaultAction(), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return Ticked(7); }, 3000)) << Row(7).Describe();
+  EXPECT_FALSE(FixButton().Has(STATE_SYSTEM_UNAVAILABLE));
+  PumpFor(50);
+  EXPECT_TRUE(ScreenShows(FixButton().Location(), 0xFFFFFFFF, 10));
 }
 
 TEST_F(Window, RunMovesTickedRowsThroughTheirStates) {
-  auto* fix = FindAs<skinkit::Button>("FixBtn");
-  auto* finish = FindAs<skinkit::Button>("FixFinishBtn");
-  Click(Check(8));  // FixFlash joins the six default rows
+  ASSERT_EQ(Row(8).DoDefaultAction(), S_OK);  // FixFlash joins the six default rows
+  ASSERT_TRUE(PumpUntil([&] { return Ticked(8); }, 3000));
   DeleteFileW((kBrowser + L".cmdline").c_str());
-  Click(fix);
+  Click(FixButton());
 
   // Started: ticked rows show "not repaired" (or already moved on), others
-  // stay hidden, boxes are locked, the button is greyed.
-  EXPECT_EQ(frame_->GetRunState(), RunState::kRunning);
-  EXPECT_FALSE(fix->IsEnabled());
+  // show nothing, boxes are locked, the button is greyed.
+  EXPECT_TRUE(Running());
   for (std::size_t i = 0; i < kItemCount; ++i) {
-    EXPECT_FALSE(Check(i)->IsEnabled()) << i;
+    EXPECT_TRUE(Row(i).Has(STATE_SYSTEM_UNAVAILABLE)) << i;
     const bool ticked = i < 6 || i == 8;
-    EXPECT_EQ(Result(i)->IsVisible(), ticked) << i;
+    EXPECT_EQ(RowText(i).empty(), !ticked) << i;
   }
 
   // The default-browser row waits for the browser stand-in: while it shows
   // "repairing" the rows above are done and the rows below still wait.
   ASSERT_TRUE(PumpUntil([&] { return RowText(4) == W("修复中"); }, 15000)) << "row 5 never started";
-  EXPECT_TRUE(Anim(4)->IsVisible());
-  EXPECT_EQ(Result(4)->GetTextColor(), 0xFF00ADFFu);
-  EXPECT_EQ(Result(4)->GetBkImage(), L"");
+  EXPECT_TRUE(Row(4).Has(STATE_SYSTEM_ANIMATED)) << "the busy picture plays";
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(RowText(i), W("已修复")) << i;
   EXPECT_EQ(RowText(5), W("未修复"));
-  EXPECT_EQ(Result(5)->GetTextColor(), 0xFFFF8C00u);
-  EXPECT_EQ(Result(5)->GetBkImage(), L"file='icon_no_fixed.png' dest='2,2,16,16'");
-  EXPECT_FALSE(Anim(5)->IsVisible());
+  EXPECT_FALSE(Row(5).Has(STATE_SYSTEM_ANIMATED));
+  PumpFor(50);
+  EXPECT_TRUE(ScreenShows(ResultArea(5), 0xFFFF8C00)) << "orange \"not repaired\"";
+  EXPECT_TRUE(ScreenShows(ResultArea(0), 0xFF36C36F)) << "green \"repaired\"";
   Screenshot(hwnd_, L"repair_tool_during.png");
 
-  // A second click while running starts no second worker (the button is
-  // disabled, and even a forced click notification is ignored).
-  frame_->GetPaintManager().SendNotify(fix, L"click");
-  Click(fix);
+  // A second click or default action while running starts no second worker.
+  EXPECT_TRUE(FAILED(FixButton().DoDefaultAction()));
+  Click(FixButton());
 
-  ASSERT_TRUE(PumpUntil([&] { return frame_->GetRunState() == RunState::kFinished; }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return Finished(); }, 20000));
   PumpFor(50);
   for (std::size_t i = 0; i < kItemCount; ++i) {
     SCOPED_TRACE(Items()[i].checkBox);
     const bool ticked = i < 6 || i == 8;
-    EXPECT_EQ(Result(i)->IsVisible(), ticked);
-    EXPECT_FALSE(Anim(i)->IsVisible());
+    EXPECT_EQ(RowText(i), ticked ? W("已修复") : L"");
+    EXPECT_FALSE(Row(i).Has(STATE_SYSTEM_ANIMATED));
     if (ticked) {
-      EXPECT_EQ(RowText(i), W("已修复"));
-      EXPECT_EQ(Result(i)->GetTextColor(), 0xFF36C36Fu);
-      EXPECT_EQ(Result(i)->GetBkImage(), L"file='icon_fixed.png' dest='2,2,16,16'");
+      EXPECT_TRUE(ScreenShows(ResultArea(i), 0xFF36C36F));
     }
   }
-  EXPECT_FALSE(fix->IsVisible());
-  EXPECT_TRUE(finish->IsVisible());
-  EXPECT_TRUE(finish->IsEnabled());
   // The browser stand-in ran exactly once.
   const std::string rec = ReadFileBytes(kBrowser + L".cmdline");
   EXPECT_EQ(std::count(rec.begin(), rec.end(), '\n'), 2) << "one start, two lines";
   Screenshot(hwnd_, L"repair_tool_after.png");
 
-  Click(finish);
+  ASSERT_EQ(FinishButton().DoDefaultAction(), S_OK);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }, 3000)) << "FixFinishBtn did not close the window";
 }
 
@@ -255,15 +326,16 @@ TEST_F(Window, EscapeClosesTheWindowEnterDoesNot) {
   PostMessageW(hwnd_, WM_KEYDOWN, VK_RETURN, 0x001C0001);
   PumpFor(200);
   ASSERT_TRUE(IsWindow(hwnd_)) << "Enter closed the window";
-  EXPECT_EQ(frame_->GetRunState(), RunState::kIdle) << "Enter started a run";
+  EXPECT_FALSE(Running()) << "Enter started a run";
+  EXPECT_EQ(RowText(0), L"");
   PostMessageW(hwnd_, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }, 3000));
 }
 
 TEST_F(Window, EscapeClosesTheWindowDuringARun) {
-  for (std::size_t i = 0; i < 6; ++i) Click(Check(i));
-  Click(Check(4));  // only the default-browser row, which waits for the stand-in
-  Click(Find(L"FixBtn"));
+  for (std::size_t i = 0; i < 6; ++i) Click(Row(i));
+  Click(Row(4));  // only the default-browser row, which waits for the stand-in
+  Click(FixButton());
   ASSERT_TRUE(PumpUntil([&] { return RowText(4) == W("修复中"); }, 5000));
   PostMessageW(hwnd_, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }, 3000));
@@ -271,12 +343,21 @@ TEST_F(Window, EscapeClosesTheWindowDuringARun) {
 }
 
 TEST_F(Window, CloseButtonClosesTheWindow) {
-  Click(Find(L"closeBtn"));
+  Click(Button("关闭"));
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hwnd_); }, 3000));
 }
 
+namespace {
+// The shadow: the layered window the repair window owns.
+HWND ShadowOf(HWND owner) {
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (GetWindow(w, GW_OWNER) == owner && (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED)) return w;
+  return nullptr;
+}
+}  // namespace
+
 TEST_F(Window, ShadowFollowsTheWindow) {
-  HWND shadow = frame_->Shadow().GetShadowWindow();
+  HWND shadow = ShadowOf(hwnd_);
   ASSERT_NE(shadow, nullptr);
   EXPECT_EQ(GetWindow(shadow, GW_OWNER), hwnd_);
   const LONG_PTR ex = GetWindowLongPtrW(shadow, GWL_EXSTYLE);
@@ -432,4 +513,31 @@ TEST_F(Program, EscapeEndsTheProgram) {
   PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   EXPECT_EQ(ExitCodeAfter(p, 10000), 0u);
   EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(Program, AnotherProcessReadsAndTicksItemsThroughMsaa) {
+  zq::msaa::ComApartment com;
+  HANDLE p = Launch();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(WaitFor([] { return ProgramWindows().size() == 1; }, 15000));
+  HWND w = ProgramWindows()[0];
+  AccObject client, list;
+  ASSERT_TRUE(zq::msaa::PumpUntil(
+      [&] {
+        client = AccObject::FromWindow(w);
+        list = client.Find(W("修复项目"), ROLE_SYSTEM_LIST);
+        return static_cast<bool>(list);
+      },
+      10000));
+  EXPECT_EQ(client.Name(), W("修复工具"));
+  EXPECT_EQ(client.Window(), w);
+  std::vector<AccObject> rows = list.Children();
+  ASSERT_EQ(rows.size(), kItemCount);
+  EXPECT_EQ(rows[7].Name(), W(Items()[7].caption));
+  EXPECT_FALSE(rows[7].Has(STATE_SYSTEM_CHECKED)) << rows[7].Describe();
+  // Ticked by its default action alone, from this process.
+  ASSERT_EQ(rows[7].DoDefaultAction(), S_OK);
+  EXPECT_TRUE(zq::msaa::PumpUntil([&] { return rows[7].Has(STATE_SYSTEM_CHECKED); }, 5000)) << rows[7].Describe();
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCodeAfter(p, 10000), 0u);
 }

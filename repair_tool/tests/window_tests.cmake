@@ -4,7 +4,7 @@ if(NOT ZQ_BUILD_TESTS)
 endif()
 zq_add_test(fixbrowser_window_tests
   SOURCES tests/window_test.cpp win/fixbrowser.rc
-  LIBS fixbrowser_ui gdiplus
+  LIBS fixbrowser_ui zq_win_testkit gdiplus
   LABELS repair_tool TIMEOUT 300)
 zq_add_skin(fixbrowser_window_tests ${CMAKE_CURRENT_SOURCE_DIR}/skin 101)
 add_dependencies(fixbrowser_window_tests fixbrowser_cmdline_recorder ZenqoFixBrowser)

@@ -176,7 +176,9 @@ int RunFixBrowser(HINSTANCE instance) {
     // A mutex without a window (a stale or foreign one): start anyway.
   }
   skinkit::PaintManager::SetInstance(instance);
-  if (FAILED(CoInitialize(nullptr))) return 0;
+  // A single-threaded apartment that pumps: screen readers in other
+  // processes reach the window's accessible objects on this thread.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 0;
   CWndShadow::Initialize(instance);
   auto* frame = new MainFrame;
   if (!frame->CreateMainWindow()) {

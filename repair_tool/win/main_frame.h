@@ -32,9 +32,6 @@ class MainFrame : public skinkit::WindowImplBase {
   LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
   void OnFinalMessage(HWND hwnd) override;
 
-  RunState GetRunState() const { return m_runState; }
-  CWndShadow& Shadow() { return m_shadow; }
-
   // Posted by the worker when the last repair has returned.
   static constexpr UINT kRunFinishedMessage = WM_APP + 0x101;
   // Name and value of the window property a second instance looks for.

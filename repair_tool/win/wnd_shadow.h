@@ -30,7 +30,6 @@ class CWndShadow {
   void SetColor(COLORREF color);
 
   HWND GetShadowWindow() const { return m_hWnd == INVALID_HANDLE_VALUE ? nullptr : static_cast<HWND>(m_hWnd); }
-  bool IsShadowVisible() const { return (m_Status & SS_VISABLE) != 0; }
 
  private:
   enum : BYTE {
