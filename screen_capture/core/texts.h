@@ -38,6 +38,34 @@ inline constexpr char kTipSave[] = "保存";
 inline constexpr char kTipExit[] = "退出";
 inline constexpr char kTipFinish[] = "完成";
 
+// What screen readers call the toolbar's controls that show no text and
+// have no tooltip: the pen sizes, the colour swatches (by the colour they
+// show, not by their skin names), the selected colour, the text-size combo
+// and the mosaic slider.
+inline constexpr char kNamePenSmall[] = "小号画笔";
+inline constexpr char kNamePenMiddle[] = "中号画笔";
+inline constexpr char kNamePenBig[] = "大号画笔";
+inline constexpr char kNameSelectedColor[] = "当前颜色";
+inline constexpr char kNameSelectedColorSeparator[] = "：";
+inline constexpr char kNameTextSize[] = "字号";
+inline constexpr char kNameMosaicSize[] = "马赛克大小";
+inline constexpr char kColorWhite[] = "白色";
+inline constexpr char kColorGray[] = "灰色";
+inline constexpr char kColorRed[] = "红色";
+inline constexpr char kColorYellow[] = "黄色";
+inline constexpr char kColorBlue[] = "蓝色";
+inline constexpr char kColorGreen[] = "绿色";
+inline constexpr char kColorPurple[] = "紫色";
+inline constexpr char kColorCyan[] = "青色";
+inline constexpr char kColorBlack[] = "黑色";
+inline constexpr char kColorDarkGray[] = "深灰色";
+inline constexpr char kColorDarkRed[] = "深红色";
+inline constexpr char kColorDarkYellow[] = "深黄色";
+inline constexpr char kColorDarkBlue[] = "深蓝色";
+inline constexpr char kColorDarkGreen[] = "深绿色";
+inline constexpr char kColorDarkPurple[] = "深紫色";
+inline constexpr char kColorDarkCyan[] = "深青色";
+
 // Control names of the toolbar skin.
 inline constexpr char kBtnRectangle[] = "rectangle";
 inline constexpr char kBtnCircle[] = "circle";

@@ -64,22 +64,22 @@ int AcceptedPenSize(int penSize, int current) {
 
 const std::array<ColorEntry, 16>& ColorTable() {
   static const std::array<ColorEntry, 16> kColors = {{
-      {"white", 0xFFFFFF},
-      {"gray", 0xC4C4C4},
-      {"red", 0x0000FF},
-      {"yellow", 0x00FFFF},
-      {"green", 0xFF0000},  // shows and draws blue
-      {"blue", 0x00FF00},   // shows and draws green
-      {"purple", 0xFF00FF},
-      {"green_blue", 0xFFFF00},
-      {"black", 0x000000},
-      {"darkgray", 0x7D7D7D},
-      {"darkred", 0x00007D},
-      {"darkyellow", 0x007D7D},
-      {"darkgreen", 0x7D0000},  // shows and draws dark blue
-      {"darkblue", 0x007D00},   // shows and draws dark green
-      {"darkpurple", 0x7D007D},
-      {"darkgreen_blue", 0x7D7D00},
+      {"white", 0xFFFFFF, texts::kColorWhite},
+      {"gray", 0xC4C4C4, texts::kColorGray},
+      {"red", 0x0000FF, texts::kColorRed},
+      {"yellow", 0x00FFFF, texts::kColorYellow},
+      {"green", 0xFF0000, texts::kColorBlue},  // shows and draws blue
+      {"blue", 0x00FF00, texts::kColorGreen},  // shows and draws green
+      {"purple", 0xFF00FF, texts::kColorPurple},
+      {"green_blue", 0xFFFF00, texts::kColorCyan},
+      {"black", 0x000000, texts::kColorBlack},
+      {"darkgray", 0x7D7D7D, texts::kColorDarkGray},
+      {"darkred", 0x00007D, texts::kColorDarkRed},
+      {"darkyellow", 0x007D7D, texts::kColorDarkYellow},
+      {"darkgreen", 0x7D0000, texts::kColorDarkBlue},  // shows and draws dark blue
+      {"darkblue", 0x007D00, texts::kColorDarkGreen},  // shows and draws dark green
+      {"darkpurple", 0x7D007D, texts::kColorDarkPurple},
+      {"darkgreen_blue", 0x7D7D00, texts::kColorDarkCyan},
   }};
   return kColors;
 }
@@ -101,6 +101,13 @@ std::string SelectedColorText(ColorRef color) {
   char buf[16];
   std::snprintf(buf, sizeof buf, texts::kSelectedColorFormat, RedOf(color), GreenOf(color), BlueOf(color));
   return buf;
+}
+
+std::string SelectedColorName(ColorRef color) {
+  std::string name = texts::kNameSelectedColor;
+  for (const ColorEntry& e : ColorTable())
+    if (e.color == color) return name + texts::kNameSelectedColorSeparator + e.label;
+  return name;
 }
 
 const char* SizeOptionName(int size) {
@@ -186,6 +193,22 @@ const char* ToolTipFor(std::string_view button) {
   };
   for (const auto& t : kTips)
     if (button == t.button) return t.tip;
+  return nullptr;
+}
+
+const char* AccessibleNameFor(std::string_view control) {
+  static const struct {
+    const char* control;
+    const char* name;
+  } kNames[] = {
+      {texts::kOptSmall, texts::kNamePenSmall},        {texts::kOptMiddle, texts::kNamePenMiddle},
+      {texts::kOptBig, texts::kNamePenBig},            {texts::kTextSizeCombo, texts::kNameTextSize},
+      {texts::kSlider, texts::kNameMosaicSize},
+  };
+  for (const auto& n : kNames)
+    if (control == n.control) return n.name;
+  for (const ColorEntry& e : ColorTable())
+    if (control == e.name) return e.label;
   return nullptr;
 }
 

@@ -53,6 +53,7 @@ constexpr int PenWidth(int size, int scale) { return size * scale; }
 struct ColorEntry {
   const char* name;
   ColorRef color;
+  const char* label;  // the colour a person sees, for screen readers (UTF-8)
 };
 // The 16 colour buttons. `green` and `darkgreen` carry blue and `blue` and
 // `darkblue` carry green: the buttons show those colours, so they stay so.
@@ -62,6 +63,9 @@ std::optional<ColorRef> ColorForButton(std::string_view name);
 const std::array<const char*, 16>& ColorButtonsInRows();
 // Background text of `selectedcolor`: "#FF%02X%02X%02X" (red, green, blue).
 std::string SelectedColorText(ColorRef color);
+// Accessible name of `selectedcolor`: "当前颜色：<colour>" (the bare
+// "当前颜色" for a colour outside the table).
+std::string SelectedColorName(ColorRef color);
 
 // Size option buttons: "smallsize", "middlesize", "bigsize".
 const char* SizeOptionName(int size);  // null for other sizes
@@ -97,5 +101,9 @@ ToolbarPlacement PlaceToolbar(const Rect& selection, Size toolbar, int gap, Size
 
 // Tooltip (UTF-8) of a first-row button, or null.
 const char* ToolTipFor(std::string_view button);
+// Accessible name (UTF-8) of an option-row control that shows no text and
+// has no tooltip (pen sizes, colour swatches, the text-size combo, the
+// mosaic slider), or null.
+const char* AccessibleNameFor(std::string_view control);
 
 }  // namespace zc::core

@@ -12,7 +12,11 @@
 
 #include <commdlg.h>
 
+#include "common/testing/win/msaa.h"
+#include "common/win/text_win.h"
+
 using namespace zct;
+using zq::msaa::AccObject;
 
 namespace {
 
@@ -348,6 +352,30 @@ void ClickOption(int x, int y) {
 
 // A drag inside the selection, as a tool stroke.
 void Stroke(int x0, int y0, int x1, int y1) { Drag(ScreenPt(x0, y0), ScreenPt(x1, y1), 10); }
+
+std::wstring W(const char* utf8) { return zq::Utf8ToWide(utf8); }
+std::string U8(const std::wstring& w) { return zq::WideToUtf8(w); }
+
+// What a screen reader lists on the toolbar, in order.
+std::vector<std::string> Names(const std::vector<AccObject>& objects) {
+  std::vector<std::string> out;
+  for (const AccObject& o : objects) out.push_back(U8(o.Name()));
+  return out;
+}
+
+const std::vector<std::string> kToolButtons = {"矩形工具", "椭圆工具", "箭头工具", "画刷工具", "马赛克工具",
+                                               "文字工具", "撤销",     "保存",     "退出",     "完成"};
+const std::vector<std::string> kPenSizes = {"小号画笔", "中号画笔", "大号画笔"};
+// The swatches by the colour they show, in their two rows.
+const std::vector<std::string> kSwatches = {"黑色", "深灰色", "深红色", "深黄色", "深绿色", "深蓝色",
+                                            "深紫色", "深青色", "白色", "灰色", "红色", "黄色",
+                                            "绿色", "蓝色", "紫色", "青色"};
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
 
 }  // namespace
 
@@ -738,7 +766,9 @@ TEST_F(CaptureTest, OutputFailurePaths) {
     ClearClipboard();
     StartReady(c.path.c_str());
     Select(POINT{300, 200}, POINT{400, 280});
-    if (c.holdClipboard) ASSERT_TRUE(OpenClipboard(NotifyWindow()));
+    if (c.holdClipboard) {
+      ASSERT_TRUE(OpenClipboard(NotifyWindow()));
+    }
     Key(VK_RETURN);
     ASSERT_TRUE(WaitCaptureGone());
     ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
@@ -881,8 +911,20 @@ TEST_F(CaptureTest, MosaicSliderSetsTheCellSize) {
 // shapes, line sizes and the blur slider for the mosaic, text sizes and
 // colours for text.
 TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
+  zq::msaa::ComApartment com;
   StartReady("");
   Select(POINT{200, 150}, POINT{700, 500});
+  AccObject client = AccObject::FromWindow(FindToolbar());
+  ASSERT_TRUE(client);
+  // What a screen reader finds after the ten buttons, tool by tool.
+  const std::vector<std::string> shapes = Concat({kPenSizes, {"当前颜色：红色"}, kSwatches});
+  const std::vector<std::string> listed[6] = {
+      shapes, shapes, shapes, shapes, Concat({kPenSizes, {"马赛克大小"}}),
+      Concat({{"字号", "字号"}, {"当前颜色：红色"}, kSwatches})};
+  auto optionRow = [&] {
+    std::vector<std::string> names = Names(client.Children());
+    return names.size() >= 10 ? std::vector<std::string>(names.begin() + 10, names.end()) : names;
+  };
   auto row = [](int left, int right) {
     RECT r = WindowRectOf(FindToolbar());
     return GrabScreen(RECT{r.left + left, r.top + 48, r.left + right, r.top + 84});
@@ -896,7 +938,19 @@ TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
     Pump(100);
     sizes[tool] = row(6, 151);
     rest[tool] = row(151, 446);
+    SCOPED_TRACE(kToolButtons[tool]);
+    PumpUntil([&] { return optionRow() == listed[tool]; }, 5000);
+    EXPECT_EQ(optionRow(), listed[tool]);
+    if (tool == 4) {
+      EXPECT_EQ(client.Find(W("马赛克大小")).Role(), ROLE_SYSTEM_SLIDER);
+    }
   }
+  // The text sizes: the label, then the combo whose value is the size.
+  EXPECT_FALSE(client.Find(W("马赛克大小"))) << "the slider left with the mosaic tool";
+  EXPECT_EQ(client.Find(W("字号")).Role(), ROLE_SYSTEM_STATICTEXT);
+  AccObject textSize = client.Find(W("字号"), ROLE_SYSTEM_COMBOBOX);
+  const std::wstring size = textSize.Value();
+  EXPECT_TRUE(size.size() > 2 && size.compare(size.size() - 2, 2, L"pt") == 0) << textSize.Describe();
   // The four shapes look alike.
   for (int tool = 1; tool < 4; ++tool) {
     SCOPED_TRACE(tool);
@@ -980,7 +1034,9 @@ TEST_F(CaptureTest, DrawnShapesMoveResizeAndNudge) {
     EXPECT_EQ(got.right, c.outline.right);
     EXPECT_EQ(got.bottom, c.outline.bottom);
     // Where the rectangle was drawn first and is no more: the frozen screen.
-    if (c.outline.left != 249) EXPECT_EQ(clip.At(249 - 201, 240 - 151), PatternAt(249, 240));
+    if (c.outline.left != 249) {
+      EXPECT_EQ(clip.At(249 - 201, 240 - 151), PatternAt(249, 240));
+    }
   }
 }
 
@@ -1023,4 +1079,82 @@ TEST_F(CaptureTest, TextIsEditedAgain) {
   EXPECT_NEAR(bounds[1].top, bounds[0].top, 2);
   EXPECT_GT(bounds[1].right, bounds[0].right + 20);
   EXPECT_LT(bounds[1].bottom - bounds[1].top, 2 * (bounds[0].bottom - bounds[0].top));
+}
+
+// The toolbar as a screen reader meets it, read from the host's thread while
+// the capture runs on its own: every control named, the collapsed option row
+// left out; a blue, big-pen rectangle drawn after picking the tool, the
+// colour and the size by their default actions alone.
+TEST_F(CaptureTest, ToolbarReadAndOperatedThroughMsaa) {
+  zq::msaa::ComApartment com;
+  ASSERT_TRUE(com.ok());
+  StartReady("");
+  Select(POINT{200, 150}, POINT{700, 500});  // (201,151)-(700,500)
+  HWND bar = FindToolbar();
+  AccObject client = AccObject::FromWindow(bar);
+  ASSERT_TRUE(client) << "the toolbar serves no accessible object";
+  EXPECT_EQ(U8(client.Name()), "截图工具栏");
+  EXPECT_EQ(client.Window(), bar);
+
+  // Collapsed: the ten buttons by their tooltips, where they are painted;
+  // the option row lies outside the window and is not listed.
+  std::vector<AccObject> children = client.Children();
+  EXPECT_EQ(Names(children), kToolButtons);
+  ASSERT_EQ(children.size(), kToolButtons.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    SCOPED_TRACE(kToolButtons[i]);
+    EXPECT_EQ(children[i].Role(), i < 6 ? ROLE_SYSTEM_RADIOBUTTON : ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_FALSE(children[i].Has(STATE_SYSTEM_CHECKED)) << children[i].Describe();
+    EXPECT_FALSE(children[i].Has(STATE_SYSTEM_INVISIBLE)) << children[i].Describe();
+    const POINT centre = ToolbarButton(static_cast<int>(i));
+    const RECT r = children[i].Location();
+    EXPECT_EQ((r.left + r.right) / 2, centre.x);
+    EXPECT_EQ((r.top + r.bottom) / 2, centre.y);
+    EXPECT_EQ(U8(client.HitTest(centre).Name()), kToolButtons[i]);
+  }
+  EXPECT_FALSE(client.Find(W("中号画笔"))) << "the collapsed option row is listed";
+
+  // The rectangle tool by its default action: the toolbar opens its option
+  // row, the middle pen (the default) and red are chosen.
+  AccObject rectangle = client.Find(W("矩形工具"), ROLE_SYSTEM_RADIOBUTTON);
+  ASSERT_EQ(rectangle.DoDefaultAction(), S_OK);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        RECT r = WindowRectOf(bar);
+        return r.bottom - r.top == 88 && rectangle.Has(STATE_SYSTEM_CHECKED);
+      },
+      5000))
+      << rectangle.Describe();
+  // The row's controls are listed once the toolbar has laid them out anew.
+  const std::vector<std::string> expanded = Concat({kToolButtons, kPenSizes, {"当前颜色：红色"}, kSwatches});
+  PumpUntil([&] { return Names(client.Children()) == expanded; }, 5000);
+  children = client.Children();
+  ASSERT_EQ(Names(children), expanded);
+  AccObject middle = children[11];
+  for (size_t i = 10; i < 13; ++i) EXPECT_EQ(children[i].Role(), ROLE_SYSTEM_RADIOBUTTON) << expanded[i];
+  EXPECT_TRUE(middle.Has(STATE_SYSTEM_CHECKED)) << middle.Describe();
+  EXPECT_EQ(children[13].Role(), ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_TRUE(children[13].Has(STATE_SYSTEM_UNAVAILABLE)) << "the current colour takes no click";
+  for (size_t i = 14; i < children.size(); ++i) EXPECT_EQ(children[i].Role(), ROLE_SYSTEM_PUSHBUTTON) << expanded[i];
+
+  // The swatch named blue gives blue; the big pen its 6 pixels.
+  ASSERT_EQ(client.Find(W("蓝色"), ROLE_SYSTEM_PUSHBUTTON).DoDefaultAction(), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return U8(children[13].Name()) == "当前颜色：蓝色"; }, 5000)) << children[13].Describe();
+  AccObject big = children[12];
+  ASSERT_EQ(big.DoDefaultAction(), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return big.Has(STATE_SYSTEM_CHECKED) && !middle.Has(STATE_SYSTEM_CHECKED); }, 5000))
+      << big.Describe();
+
+  Stroke(250, 200, 350, 280);
+  ASSERT_EQ(client.Find(W("完成"), ROLE_SYSTEM_PUSHBUTTON).DoDefaultAction(), S_OK);
+  ASSERT_TRUE(WaitCaptureGone());
+  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+  Picture clip = ReadClipboard();
+  ASSERT_EQ(clip.w, 499);
+  ASSERT_EQ(clip.h, 349);
+  auto at = [&](int x, int y) { return clip.At(x - 201, y - 151); };
+  // Six pixels of blue across each side, the picture just beside them.
+  for (int x : {248, 250, 251, 348, 350, 351}) EXPECT_TRUE(IsBlue(at(x, 240))) << x;
+  for (int y : {198, 200, 201, 278, 280, 281}) EXPECT_TRUE(IsBlue(at(300, y))) << y;
+  for (int x : {244, 255, 300, 345, 355}) EXPECT_EQ(at(x, 240), PatternAt(x, 240)) << x;
 }

@@ -90,6 +90,16 @@ void CEditBarDlg::InitWindow() {
     if (skinkit::Control* c = Find(b))
       if (const char* tip = core::ToolTipFor(b)) c->SetToolTip(W(tip));
   }
+  // The option row's controls show pictures only: screen readers get plain
+  // names (sizes, colours as seen, the combo and the slider).
+  auto nameControl = [this](const char* n) {
+    if (skinkit::Control* c = Find(n))
+      if (const char* name = core::AccessibleNameFor(n)) c->SetAccessibleName(W(name));
+  };
+  for (const char* n : {core::texts::kOptSmall, core::texts::kOptMiddle, core::texts::kOptBig,
+                        core::texts::kTextSizeCombo, core::texts::kSlider})
+    nameControl(n);
+  for (const char* n : core::ColorButtonsInRows()) nameControl(n);
   if (auto* combo = m_pm.FindControlAs<skinkit::Combo>(W(core::texts::kTextSizeCombo))) {
     int index = core::TextSizeIndex(g_textSize);
     if (index >= 0) combo->SelectItem(index, false);
@@ -267,6 +277,7 @@ void CEditBarDlg::ShowSelectedColour() {
   skinkit::Control* c = Find(core::texts::kSelectedColor);
   if (!c) return;
   c->SetAttribute(L"bkcolor", W(core::SelectedColorText(current_->color).c_str()));
+  c->SetAccessibleName(W(core::SelectedColorName(current_->color).c_str()));
 }
 
 bool CEditBarDlg::RunSaveDialog() {

@@ -77,7 +77,8 @@ long RoleFromName(std::wstring_view name) {
 }
 
 std::wstring AccessibleName(const AccFacts& f) {
-  std::wstring name = Visible(f.text, f.markup);
+  // A combo's text is its value (the chosen item), never its name.
+  std::wstring name = f.kind == AccKind::Combo ? std::wstring() : Visible(f.text, f.markup);
   if (name.empty()) name = Squeeze(f.rowText);
   if (name.empty()) name = Squeeze(f.tooltip);
   if (name.empty()) name = Squeeze(f.accName);

@@ -114,7 +114,8 @@ struct AccDescription {
 long RoleFromName(std::wstring_view name);
 
 // The accessible name: visible text without markup; else the tooltip; else
-// the "accname" attribute. Runs of white space become one space.
+// the "accname" attribute. Runs of white space become one space. A combo's
+// text is its value, so a combo is named by its tooltip or attribute.
 std::wstring AccessibleName(const AccFacts& facts);
 
 // Role, name, states and default action of one control.

@@ -46,6 +46,14 @@ TEST(Accessible, NamesComeFromVisibleTextThenTooltipThenAttribute) {
     f.accName = c.accName;
     EXPECT_EQ(AccessibleName(f), c.want) << c.what;
   }
+  // A combo shows its value, which is not what it is called.
+  AccFacts combo;
+  combo.kind = AccKind::Combo;
+  combo.text = L"12pt";
+  combo.accName = L"Text size";
+  EXPECT_EQ(AccessibleName(combo), L"Text size");
+  combo.accName.clear();
+  EXPECT_EQ(AccessibleName(combo), L"") << "a combo without a name has none";
 }
 
 TEST(Accessible, RowTextsJoinInOrderWithoutMarkup) {

@@ -50,6 +50,37 @@ TEST(ColorTable, SelectedColourText) {
   EXPECT_EQ(SelectedColorText(*ColorForButton("darkyellow")), "#FF7D7D00");
 }
 
+// Screen readers name the pictures-only controls: swatches by the colour
+// they show (so the crossed skin names do not leak), sizes as pens.
+TEST(AccessibleNames, OptionRowControls) {
+  struct Row {
+    const char* control;
+    const char* name;  // null: named elsewhere (tooltip) or not at all
+  } rows[] = {
+      {"green", "蓝色"},        {"blue", "绿色"},        {"darkgreen", "深蓝色"}, {"darkblue", "深绿色"},
+      {"red", "红色"},          {"green_blue", "青色"},  {"darkgray", "深灰色"},  {"smallsize", "小号画笔"},
+      {"middlesize", "中号画笔"}, {"bigsize", "大号画笔"}, {"textsize", "字号"},    {"slider", "马赛克大小"},
+      {"rectangle", nullptr},   {"selectedcolor", nullptr}, {"", nullptr},       {"orange", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.control);
+    const char* got = AccessibleNameFor(r.control);
+    if (!r.name) {
+      EXPECT_EQ(got, nullptr);
+    } else {
+      ASSERT_NE(got, nullptr);
+      EXPECT_STREQ(got, r.name);
+    }
+  }
+  std::set<std::string> labels;
+  for (const ColorEntry& e : ColorTable()) labels.insert(AccessibleNameFor(e.name));
+  EXPECT_EQ(labels.size(), ColorTable().size()) << "every swatch has a name of its own";
+
+  EXPECT_EQ(SelectedColorName(*ColorForButton("green")), "当前颜色：蓝色");
+  EXPECT_EQ(SelectedColorName(*ColorForButton("black")), "当前颜色：黑色");
+  EXPECT_EQ(SelectedColorName(MakeColorRef(1, 2, 3)), "当前颜色") << "a colour outside the table";
+}
+
 TEST(ToolTable, SixToolsRedAtThePenSize) {
   struct Row {
     const char* button;
