@@ -10,6 +10,7 @@ add_library(capture_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/core/cursors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/mosaic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/elements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/drawing_tool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/text_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/toolbar_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core/capture_state.cpp)
@@ -21,6 +22,7 @@ zq_add_test(capture_core_test
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/tracker_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/line_tracker_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/elements_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/core/drawing_tool_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/mosaic_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/core/model_test.cpp

@@ -55,6 +55,22 @@ Element* Append(ElementList& list, const Rect& selection, Args&&... args) {
   return raw;
 }
 
+// Pen half width plus a pixel of anti-aliasing on each side, and one more
+// for rounding of the pen's centre line.
+int PenMargin(int width) { return std::max(width, 1) / 2 + 2; }
+
+Rect BoxOf(const std::vector<Point>& points) {
+  if (points.empty()) return Rect{};
+  Rect box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const Point& p : points) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x);
+    box.bottom = std::max(box.bottom, p.y);
+  }
+  return box;
+}
+
 }  // namespace
 
 // ---- outline hits ------------------------------------------------------------
@@ -204,10 +220,28 @@ void CArrow::OnTrackerChanged(KLineTracker& t) {
 
 ArrowHead CArrow::Head() const { return HeadOf(start, end, penWidth); }
 
+Rect CArrow::PaintBounds() const {
+  const ArrowHead h = Head();
+  Rect box = RectFromPoints(start, end);
+  for (const PointF& p : {h.left, h.right}) {
+    box.left = std::min(box.left, static_cast<int>(std::floor(p.x)));
+    box.top = std::min(box.top, static_cast<int>(std::floor(p.y)));
+    box.right = std::max(box.right, static_cast<int>(std::ceil(p.x)));
+    box.bottom = std::max(box.bottom, static_cast<int>(std::ceil(p.y)));
+  }
+  const int m = PenMargin(penWidth);
+  return Rect{box.left - m, box.top - m, box.right + m + 1, box.bottom + m + 1};
+}
+
 CCircle::CCircle(Point s, Point e, int w, ColorRef color)
     : RectElement(ElementKind::kCircle, 0xFF), start(s), end(e), penWidth(w), argb(ArgbFromColorRef(color)),
       drawn(RectFromPoints(s, e)) {
   tracker_.rect = drawn;
+}
+
+Rect CCircle::PaintBounds() const {
+  const int m = PenMargin(penWidth);
+  return Inflated(Normalized(drawn), m, m);
 }
 
 bool CCircle::HitTestShape(Point p) const { return HitEllipseOutline(drawn, penWidth, p); }
@@ -228,23 +262,28 @@ CRectangle::CRectangle(Point s, Point e, int w, ColorRef color)
   tracker_.rect = drawn;
 }
 
+Rect CRectangle::PaintBounds() const {
+  const int m = PenMargin(penWidth);
+  return Inflated(Normalized(drawn), m, m);
+}
+
 bool CRectangle::HitTestShape(Point p) const { return HitRectangleOutline(drawn, penWidth, p); }
 
 void CRectangle::OnTrackerChanged(CRectTracker& t) { drawn = Normalized(t.rect); }
 
 CBrush::CBrush(std::vector<Point> pts, int w, ColorRef color)
     : RectElement(ElementKind::kBrush, 0), points(std::move(pts)), penWidth(w), argb(ArgbFromColorRef(color)) {
-  if (!points.empty()) {
-    Rect box{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const Point& p : points) {
-      box.left = std::min(box.left, p.x);
-      box.top = std::min(box.top, p.y);
-      box.right = std::max(box.right, p.x);
-      box.bottom = std::max(box.bottom, p.y);
-    }
-    tracker_.rect = box;
-  }
+  if (!points.empty()) tracker_.rect = BoxOf(points);
   lastTracker = tracker_.rect;
+}
+
+Rect CBrush::PaintBounds() const {
+  if (points.empty()) return Rect{};
+  // A sharp turn's mitred join reaches up to 10 half widths (the pen's
+  // miter limit) past its point.
+  const int m = 5 * std::max(penWidth, 1) + 2;
+  const Rect box = BoxOf(points);
+  return Rect{box.left - m, box.top - m, box.right + m + 1, box.bottom + m + 1};
 }
 
 bool CBrush::HitTestShape(Point p) const { return HitPolylineOutline(points, penWidth, p); }
@@ -265,12 +304,24 @@ bool CText::HitTestShape(Point p) const { return layout.Contains(p); }
 
 void CText::OnTrackerChanged(CRectTracker& t) { layout = Normalized(t.rect); }
 
+Rect CText::PaintBounds() const {
+  if (lines.empty()) return Rect{};
+  Rect box = LineBox(0);
+  box.bottom = LineBox(lines.size() - 1).bottom;
+  return Inflated(box, 2, 2);
+}
+
 Rect CText::LineBox(std::size_t i) const {
   const int top = layout.top + static_cast<int>(i) * fontSize;
   return Rect{layout.left - 2, top, layout.left - 2 + layout.Width() + 100, top + layout.Height()};
 }
 
 CMosaic::CMosaic(MosaicRegion r) : RectElement(ElementKind::kMosaic, 0), region(std::move(r)) {}
+
+Rect CMosaic::PaintBounds() const {
+  if (region.Empty()) return Rect{};
+  return Inflated(region.Bounds(), 1, 1);
+}
 
 // ---- the list ----------------------------------------------------------------
 

@@ -24,6 +24,24 @@ constexpr int kElementTrackerMinSize = 8;
 
 class RectElement;
 class LineElement;
+class CArrow;
+class CCircle;
+class CRectangle;
+class CBrush;
+class CText;
+class CMosaic;
+
+// What is done with each kind of element (drawing, in the glue).
+class ElementVisitor {
+ public:
+  virtual ~ElementVisitor() = default;
+  virtual void Visit(const CArrow& e) = 0;
+  virtual void Visit(const CCircle& e) = 0;
+  virtual void Visit(const CRectangle& e) = 0;
+  virtual void Visit(const CBrush& e) = 0;
+  virtual void Visit(const CText& e) = 0;
+  virtual void Visit(const CMosaic& e) = 0;
+};
 
 class Element {
  public:
@@ -41,6 +59,11 @@ class Element {
   // Arrow keys move the element by `step`, reduced to what is left to the
   // limit on that side. Returns false for other keys.
   virtual bool OnArrowKey(int vk, int step) = 0;
+  // Hands the element to the visitor's method of its kind.
+  virtual void Accept(ElementVisitor& v) const = 0;
+  // Every pixel drawing the shape may touch (pen, joins, anti-aliasing),
+  // without its tracker.
+  virtual Rect PaintBounds() const = 0;
 
   virtual RectElement* AsRectElement() { return nullptr; }
   virtual LineElement* AsLineElement() { return nullptr; }
@@ -90,6 +113,8 @@ struct ArrowHead {
 class CArrow : public LineElement {
  public:
   CArrow(Point start, Point end, int penWidth, ColorRef color);
+  void Accept(ElementVisitor& v) const override { v.Visit(*this); }
+  Rect PaintBounds() const override;
   bool HitTestShape(Point p) const override;
   void OnTrackerChanged(KLineTracker& t) override;  // copies the tracker's points
   ArrowHead Head() const;
@@ -102,6 +127,8 @@ class CArrow : public LineElement {
 class CCircle : public RectElement {
  public:
   CCircle(Point start, Point end, int penWidth, ColorRef color);
+  void Accept(ElementVisitor& v) const override { v.Visit(*this); }
+  Rect PaintBounds() const override;
   bool HitTestShape(Point p) const override;  // outline of the ellipse in `drawn`
   // drawn = tracker rectangle, normalised; start and end follow the top-left corner.
   void OnTrackerChanged(CRectTracker& t) override;
@@ -115,6 +142,8 @@ class CCircle : public RectElement {
 class CRectangle : public RectElement {
  public:
   CRectangle(Point start, Point end, int penWidth, ColorRef color);
+  void Accept(ElementVisitor& v) const override { v.Visit(*this); }
+  Rect PaintBounds() const override;
   bool HitTestShape(Point p) const override;  // outline of `drawn`
   void OnTrackerChanged(CRectTracker& t) override;  // drawn = tracker rectangle, normalised
 
@@ -127,6 +156,8 @@ class CRectangle : public RectElement {
 class CBrush : public RectElement {
  public:
   CBrush(std::vector<Point> points, int penWidth, ColorRef color);
+  void Accept(ElementVisitor& v) const override { v.Visit(*this); }
+  Rect PaintBounds() const override;
   bool HitTestShape(Point p) const override;  // outline of the polyline
   // Every point follows the tracker's top-left corner; the rectangle is remembered.
   void OnTrackerChanged(CRectTracker& t) override;
@@ -141,6 +172,8 @@ class CText : public RectElement {
  public:
   CText(const Rect& layout, std::vector<std::u16string> lines, std::string text, int fontSize,
         ColorRef color);
+  void Accept(ElementVisitor& v) const override { v.Visit(*this); }
+  Rect PaintBounds() const override;
   bool HitTestShape(Point p) const override;  // inside the layout rectangle
   void OnTrackerChanged(CRectTracker& t) override;  // layout = tracker rectangle
   // Box of line i: (left - 2, top + i x font size, width right - left + 100, height bottom - top).
@@ -156,6 +189,8 @@ class CText : public RectElement {
 class CMosaic : public RectElement {
  public:
   explicit CMosaic(MosaicRegion region);
+  void Accept(ElementVisitor& v) const override { v.Visit(*this); }
+  Rect PaintBounds() const override;
   bool HitTestShape(Point p) const override { return false; }  // never picked
   bool OnArrowKey(int vk, int step) override { return false; }
 

@@ -33,10 +33,4 @@ const Gdiplus::FontFamily* TextFontFamily();
 // White text, centred in `box`, anti-aliased with grid fitting.
 void DrawCentredText(Gdiplus::Graphics& g, const std::wstring& text, const core::Rect& box, int pixels);
 
-// The shape being drawn (everything but text).
-void DrawPreview(HDC dc, const core::ToolSettings& tool, int scale, core::Point start, core::Point current,
-                 const std::vector<core::Point>& brush, const core::MosaicRegion* mosaic,
-                 const core::PixelView& target, const core::ConstPixelView& source, int cell,
-                 const core::Rect& selection);
-
 }  // namespace zc

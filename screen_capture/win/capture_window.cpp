@@ -423,23 +423,8 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CaptureWindow::OnMouseMove(POINT p, WPARAM keys) {
   pointer_ = p;
   const core::ToolSettings* tool = CurrentTool();
-  if (drawing_ && tool) {
-    core::Point cp{p.x, p.y};
-    switch (tool->tool) {
-      case core::kToolBrush:
-        brushPoints_.push_back(cp);
-        break;
-      case core::kToolMosaic:
-        if (mosaicPending_) mosaicPending_->AddPoint(cp, core::MosaicDiscSize(tool->size, scale()));
-        break;
-      case core::kToolRectangle:
-      case core::kToolEllipse:
-      case core::kToolArrow:
-        drawCurrent_ = core::ClampToSelection(cp, SelectionRect());
-        break;
-      default:
-        break;
-    }
+  if (drawing_) {
+    drawing_->Move(core::Point{p.x, p.y});
   } else if (!tool && !status_.rubberBand) {
     POINT sp = CaptureToScreen(p);
     core::Rect h = core::HoveredRect(hoverTree_, core::Point{sp.x, sp.y},
@@ -484,25 +469,11 @@ void CaptureWindow::OnLButtonDown(POINT p) {
     Invalidate();
   } else if (hit == core::kHitMiddle) {
     if (tool) {
-      drawing_ = true;
-      drawStart_ = drawCurrent_ = cp;
-      brushPoints_.clear();
-      textPending_ = false;
-      switch (tool->tool) {
-        case core::kToolBrush:
-          brushPoints_.push_back(cp);
-          break;
-        case core::kToolMosaic:
-          mosaicPending_ = std::make_unique<core::MosaicRegion>();
-          mosaicPending_->AddPoint(cp, core::MosaicDiscSize(tool->size, scale()));
-          break;
-        case core::kToolText:
-          textPending_ = !closedBox;
-          break;
-        default:
-          break;
+      drawing_ = core::MakeDrawingTool(*tool, scale(), SelectionRect(), closedBox);
+      if (drawing_) {
+        drawing_->Press(cp);
+        SetCapture(hwnd_);
       }
-      SetCapture(hwnd_);
       Invalidate();
     } else {
       Track(selection_, hwnd_, p, true, bar_ ? bar_->GetHWND() : nullptr);
@@ -520,39 +491,13 @@ void CaptureWindow::OnLButtonDown(POINT p) {
 void CaptureWindow::OnLButtonUp(POINT p) {
   const core::ToolSettings* tool = CurrentTool();
   if (drawing_) {
-    drawing_ = false;
+    std::unique_ptr<core::DrawingTool> drawn = std::move(drawing_);
     if (GetCapture() == hwnd_) ReleaseCapture();
-    core::Rect sel = SelectionRect();
-    if (tool) {
-      int width = core::PenWidth(tool->size, scale());
-      switch (tool->tool) {
-        case core::kToolRectangle:
-          core::AddRectangle(elements_, drawStart_, drawCurrent_, width, tool->color, sel);
-          break;
-        case core::kToolEllipse:
-          core::AddCircle(elements_, drawStart_, drawCurrent_, width, tool->color, sel);
-          break;
-        case core::kToolArrow:
-          core::AddArrow(elements_, drawStart_, drawCurrent_, width, tool->color, sel);
-          break;
-        case core::kToolBrush:
-          core::AddBrush(elements_, std::move(brushPoints_), width, tool->color, sel);
-          break;
-        case core::kToolMosaic:
-          if (mosaicPending_ && screen_->Held()) core::AddMosaic(elements_, std::move(*mosaicPending_), sel);
-          break;
-        case core::kToolText:
-          if (textPending_ && textBox_ && !textBox_->Shown())
-            textBox_->Open(POINT{drawStart_.x, drawStart_.y}, sel);
-          break;
-        default:
-          break;
-      }
+    if (tool && screen_->Held()) {
+      drawn->Release(elements_);
+      std::optional<core::Point> box = drawn->TextBoxAt();
+      if (box && textBox_ && !textBox_->Shown()) textBox_->Open(POINT{box->x, box->y}, SelectionRect());
     }
-    brushPoints_.clear();
-    mosaicPending_.reset();
-    textPending_ = false;
-    drawStart_ = drawCurrent_ = core::Point{};
     Invalidate();
     PlaceToolbar(true);
     return;
@@ -648,10 +593,7 @@ void CaptureWindow::PlaceToolbar(bool show) {
 
 void CaptureWindow::ClearElements() {
   elements_.Clear();
-  brushPoints_.clear();
-  mosaicPending_.reset();
-  drawing_ = false;
-  textPending_ = false;
+  drawing_.reset();
 }
 
 void CaptureWindow::CommitTextBox() {
@@ -777,7 +719,8 @@ void CaptureWindow::DrawShapes(HDC dc, bool preview) {
   core::Rect sel = core::Normalized(SelectionRect());
   core::PixelView target{backBits_, backW_, backH_, static_cast<std::ptrdiff_t>(backW_) * 4};
   core::ConstPixelView source;
-  bool needSource = mosaicPending_ != nullptr;
+  const core::Element* shape = preview && drawing_ ? drawing_->Shape() : nullptr;
+  bool needSource = shape && shape->kind == core::ElementKind::kMosaic;
   for (size_t i = 0; i < elements_.Size() && !needSource; ++i)
     needSource = elements_.At(i).kind == core::ElementKind::kMosaic;
   if (needSource) {
@@ -792,11 +735,9 @@ void CaptureWindow::DrawShapes(HDC dc, bool preview) {
     DrawElement(dc, elements_.At(i), target, source, cell, sel);
     if (elements_.At(i).selected) DrawElementTracker(dc, elements_.At(i));
   }
-  const core::ToolSettings* tool = CurrentTool();
-  if (!preview || !drawing_ || !tool) return;
+  if (!shape) return;
   GdiFlush();
-  DrawPreview(dc, *tool, scale(), drawStart_, drawCurrent_, brushPoints_, mosaicPending_.get(), target, source,
-              cell, sel);
+  DrawElement(dc, *shape, target, source, cell, sel, true);
 }
 
 void CaptureWindow::Paint() {

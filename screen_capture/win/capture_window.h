@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/capture_state.h"
+#include "core/drawing_tool.h"
 #include "core/elements.h"
 #include "core/hover_tree.h"
 #include "core/mosaic.h"
@@ -97,13 +98,8 @@ class CaptureWindow {
   POINT mouseDown_{-1, -1};
   POINT pointer_{0, 0};
   core::ElementList elements_;
-  // The shape being drawn.
-  bool drawing_ = false;
-  core::Point drawStart_, drawCurrent_;
-  std::vector<core::Point> brushPoints_;
-  std::unique_ptr<core::MosaicRegion> mosaicPending_;
-  core::Point mosaicLast_;
-  bool textPending_ = false;
+  // The shape being drawn, while the button is down.
+  std::unique_ptr<core::DrawingTool> drawing_;
   // Off-screen frame: a top-down 32-bit DIB of the virtual screen's size.
   HDC backDC_ = nullptr;
   HBITMAP backBmp_ = nullptr;
@@ -122,10 +118,11 @@ class CaptureWindow {
   void CommitTextBox();
 };
 
-// Draws one element with GDI+ onto `dc` (a DC over a 32-bit top-down DIB
-// whose pixels are `bits`); mosaics sample `source` with cells of `cell`.
+// Draws one element with GDI+ onto `dc` (a DC over the 32-bit top-down DIB
+// `target`); mosaics sample `source` with cells of `cell`, inside `clip`.
+// `inProgress`: the shape being drawn (a long stroke goes in pieces).
 void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target,
-                 const core::ConstPixelView& source, int cell, const core::Rect& clip);
+                 const core::ConstPixelView& source, int cell, const core::Rect& clip, bool inProgress = false);
 // The element's tracker when it is selected.
 void DrawElementTracker(HDC dc, const core::Element& e);
 // Drags a picked element; returns whether something changed.

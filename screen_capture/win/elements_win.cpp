@@ -60,62 +60,74 @@ void DrawPolyline(Gdiplus::Graphics& g, const std::vector<core::Point>& pts, int
 
 }  // namespace
 
+namespace {
+
+// Draws each kind of element with GDI+ (the mosaic straight into the pixels).
+class ElementPainter : public core::ElementVisitor {
+ public:
+  ElementPainter(HDC dc, const core::PixelView& target, const core::ConstPixelView& source, int cell,
+                 const core::Rect& clip, bool inProgress)
+      : dc_(dc), target_(target), source_(source), cell_(cell), clip_(clip), inProgress_(inProgress) {}
+
+  void Visit(const core::CMosaic& m) override {
+    GdiFlush();
+    if (core::ValidView(source_)) core::PaintMosaic(source_, target_, m.region, cell_, clip_);
+  }
+  void Visit(const core::CArrow& a) override {
+    Gdiplus::Graphics g(dc_);
+    Prepare(g);
+    DrawArrowLine(g, a.start, a.end, a.penWidth, a.argb);
+  }
+  void Visit(const core::CRectangle& r) override {
+    Gdiplus::Graphics g(dc_);
+    Prepare(g);
+    Gdiplus::Pen pen(ColorOf(r.argb), static_cast<Gdiplus::REAL>(r.penWidth));
+    g.DrawRectangle(&pen, r.drawn.left, r.drawn.top, r.drawn.Width(), r.drawn.Height());
+  }
+  void Visit(const core::CCircle& c) override {
+    Gdiplus::Graphics g(dc_);
+    Prepare(g);
+    Gdiplus::Pen pen(ColorOf(c.argb), static_cast<Gdiplus::REAL>(c.penWidth));
+    g.DrawEllipse(&pen, c.drawn.left, c.drawn.top, c.drawn.Width(), c.drawn.Height());
+  }
+  void Visit(const core::CBrush& b) override {
+    Gdiplus::Graphics g(dc_);
+    Prepare(g);
+    // A stroke still being drawn may be longer than one polyline may be.
+    DrawPolyline(g, b.points, b.penWidth, b.argb, inProgress_);
+  }
+  void Visit(const core::CText& t) override {
+    Gdiplus::Graphics g(dc_);
+    Prepare(g);
+    Gdiplus::Font font(TextFontFamily(), static_cast<Gdiplus::REAL>(t.fontSize), Gdiplus::FontStyleRegular,
+                       Gdiplus::UnitPixel);
+    Gdiplus::SolidBrush brush(ColorOf(t.argb));
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    for (size_t i = 0; i < t.lines.size(); ++i) {
+      core::Rect box = t.LineBox(i);
+      Gdiplus::RectF rf(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(box.top),
+                        static_cast<Gdiplus::REAL>(box.Width()), static_cast<Gdiplus::REAL>(box.Height()));
+      std::wstring line(t.lines[i].begin(), t.lines[i].end());
+      while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
+      g.DrawString(line.c_str(), static_cast<INT>(line.size()), &font, rf, nullptr, &brush);
+    }
+  }
+
+ private:
+  HDC dc_;
+  const core::PixelView& target_;
+  const core::ConstPixelView& source_;
+  int cell_;
+  const core::Rect& clip_;
+  bool inProgress_;
+};
+
+}  // namespace
+
 void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target, const core::ConstPixelView& source,
-                 int cell, const core::Rect& clip) {
-  switch (e.kind) {
-    case core::ElementKind::kMosaic: {
-      const auto& m = static_cast<const core::CMosaic&>(e);
-      GdiFlush();
-      if (core::ValidView(source)) core::PaintMosaic(source, target, m.region, cell, clip);
-      return;
-    }
-    default:
-      break;
-  }
-  Gdiplus::Graphics g(dc);
-  Prepare(g);
-  switch (e.kind) {
-    case core::ElementKind::kArrow: {
-      const auto& a = static_cast<const core::CArrow&>(e);
-      DrawArrowLine(g, a.start, a.end, a.penWidth, a.argb);
-      break;
-    }
-    case core::ElementKind::kRectangle: {
-      const auto& r = static_cast<const core::CRectangle&>(e);
-      Gdiplus::Pen pen(ColorOf(r.argb), static_cast<Gdiplus::REAL>(r.penWidth));
-      g.DrawRectangle(&pen, r.drawn.left, r.drawn.top, r.drawn.Width(), r.drawn.Height());
-      break;
-    }
-    case core::ElementKind::kCircle: {
-      const auto& c = static_cast<const core::CCircle&>(e);
-      Gdiplus::Pen pen(ColorOf(c.argb), static_cast<Gdiplus::REAL>(c.penWidth));
-      g.DrawEllipse(&pen, c.drawn.left, c.drawn.top, c.drawn.Width(), c.drawn.Height());
-      break;
-    }
-    case core::ElementKind::kBrush: {
-      const auto& b = static_cast<const core::CBrush&>(e);
-      DrawPolyline(g, b.points, b.penWidth, b.argb, false);
-      break;
-    }
-    case core::ElementKind::kText: {
-      const auto& t = static_cast<const core::CText&>(e);
-      Gdiplus::Font font(TextFontFamily(), static_cast<Gdiplus::REAL>(t.fontSize), Gdiplus::FontStyleRegular,
-                         Gdiplus::UnitPixel);
-      Gdiplus::SolidBrush brush(ColorOf(t.argb));
-      g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-      for (size_t i = 0; i < t.lines.size(); ++i) {
-        core::Rect box = t.LineBox(i);
-        Gdiplus::RectF rf(static_cast<Gdiplus::REAL>(box.left), static_cast<Gdiplus::REAL>(box.top),
-                          static_cast<Gdiplus::REAL>(box.Width()), static_cast<Gdiplus::REAL>(box.Height()));
-        std::wstring line(t.lines[i].begin(), t.lines[i].end());
-        while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
-        g.DrawString(line.c_str(), static_cast<INT>(line.size()), &font, rf, nullptr, &brush);
-      }
-      break;
-    }
-    default:
-      break;
-  }
+                 int cell, const core::Rect& clip, bool inProgress) {
+  ElementPainter painter(dc, target, source, cell, clip, inProgress);
+  e.Accept(painter);
 }
 
 void DrawElementTracker(HDC dc, const core::Element& e) {
@@ -136,7 +148,7 @@ void DrawElementTracker(HDC dc, const core::Element& e) {
 
 namespace {
 
-// The modal drag of a line element; true unless cancelled.
+// The drag of a line element; true unless cancelled.
 bool TrackLine(core::KLineTracker& t, HWND wnd, POINT p) {
   int code = t.HitTest(core::Point{p.x, p.y});
   if (code < 0) return false;
@@ -146,49 +158,20 @@ bool TrackLine(core::KLineTracker& t, HWND wnd, POINT p) {
   if (holder && holder != wnd) return false;
   RECT clip;
   if (!plan.confine.IsEmpty()) {
-    POINT a = CaptureToScreen(POINT{plan.confine.left, plan.confine.top});
-    POINT b = CaptureToScreen(POINT{plan.confine.right, plan.confine.bottom});
-    clip = RECT{a.x, a.y, b.x, b.y};
+    clip = ConfineToScreen(plan.confine);
   } else {
     GetWindowRect(wnd, &clip);
   }
-  ClipCursor(&clip);
-  SetCapture(wnd);
-  bool cancelled = false, done = false;
-  MSG msg;
-  while (!done) {
-    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    switch (msg.message) {
-      case WM_KEYDOWN:
-        if (msg.wParam != VK_ESCAPE) break;
-        [[fallthrough]];
-      case WM_RBUTTONDOWN:
-        t.CancelDrag(plan);
-        cancelled = done = true;
-        break;
-      case WM_MOUSEMOVE:
-      case WM_LBUTTONUP: {
-        DWORD pos = GetMessagePos();
-        POINT q = ScreenToCapture(POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))});
-        if (t.DragTo(plan, core::Point{q.x, q.y})) InvalidateRect(wnd, nullptr, FALSE);
-        done = msg.message == WM_LBUTTONUP;
-        break;
-      }
-      default:
-        break;
-    }
-    // Activation changes around the drag (a window hidden or shown) may take
-    // the mouse away; the drag goes on until the button comes up.
-    if (!done && GetCapture() != wnd && IsWindow(wnd)) SetCapture(wnd);
-  }
-  if (GetCapture() == wnd) ReleaseCapture();
-  ClipCursor(nullptr);
+  bool cancelled = false;
+  DragHandlers handlers;
+  handlers.cancel = [&] {
+    t.CancelDrag(plan);
+    cancelled = true;
+  };
+  handlers.pointer = [&](POINT q, bool) {
+    if (t.DragTo(plan, core::Point{q.x, q.y})) InvalidateRect(wnd, nullptr, FALSE);
+  };
+  RunDragLoop(wnd, &clip, handlers);
   return !cancelled;
 }
 
@@ -217,38 +200,6 @@ bool ElementSetCursor(const core::Element& e, HWND wnd, UINT hitArea) {
     }
   }
   return false;
-}
-
-void DrawPreview(HDC dc, const core::ToolSettings& tool, int scale, core::Point start, core::Point current,
-                 const std::vector<core::Point>& brush, const core::MosaicRegion* mosaic,
-                 const core::PixelView& target, const core::ConstPixelView& source, int cell,
-                 const core::Rect& selection) {
-  int width = core::PenWidth(tool.size, scale);
-  std::uint32_t argb = core::ArgbFromColorRef(tool.color);
-  if (tool.tool == core::kToolMosaic) {
-    if (mosaic && core::ValidView(source)) core::PaintMosaic(source, target, *mosaic, cell, selection);
-    return;
-  }
-  Gdiplus::Graphics g(dc);
-  Prepare(g);
-  Gdiplus::Pen pen(ColorOf(argb), static_cast<Gdiplus::REAL>(width));
-  core::Rect r = core::RectFromPoints(start, current);
-  switch (tool.tool) {
-    case core::kToolRectangle:
-      g.DrawRectangle(&pen, r.left, r.top, r.Width(), r.Height());
-      break;
-    case core::kToolEllipse:
-      g.DrawEllipse(&pen, r.left, r.top, r.Width(), r.Height());
-      break;
-    case core::kToolArrow:
-      DrawArrowLine(g, start, current, width, argb);
-      break;
-    case core::kToolBrush:
-      DrawPolyline(g, brush, width, argb, true);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace zc

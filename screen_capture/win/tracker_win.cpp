@@ -48,23 +48,9 @@ void MoveAttached(HWND attached, const core::Rect& r) {
 
 }  // namespace
 
-bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool allowInvert, HWND second,
-               HWND attached) {
-  HWND holder = GetCapture();
-  if (holder && holder != wnd) return false;
-  core::DragPlan plan =
-      tracker.BeginDrag(code, core::Point{p.x, p.y}, allowInvert, core::Size{CurrentScreen().width, CurrentScreen().height});
-  if (!plan.ok) return false;
-  if (!plan.confine.IsEmpty()) {
-    POINT a = CaptureToScreen(POINT{plan.confine.left, plan.confine.top});
-    POINT b = CaptureToScreen(POINT{plan.confine.right, plan.confine.bottom});
-    RECT clip{a.x, a.y, b.x, b.y};
-    ClipCursor(&clip);
-  }
+void RunDragLoop(HWND wnd, const RECT* clip, const DragHandlers& handlers) {
+  if (clip) ClipCursor(clip);
   SetCapture(wnd);
-  UpdateWindow(wnd);
-  if (second) UpdateWindow(second);
-
   MSG msg;
   bool done = false;
   while (!done) {
@@ -81,23 +67,13 @@ bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool al
         if (msg.wParam != VK_ESCAPE) break;
         [[fallthrough]];
       case WM_RBUTTONDOWN:
-        tracker.CancelDrag(plan);
-        MoveAttached(attached, tracker.rect);
+        handlers.cancel();
         done = true;
         break;
       case WM_MOUSEMOVE:
       case WM_LBUTTONUP: {
-        bool up = msg.message == WM_LBUTTONUP;
-        if (code == core::kHitMiddle && !up) SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
-        POINT q = MessagePoint(msg);
-        if (tracker.DragTo(plan, core::Point{q.x, q.y}, up)) {
-          if (attached) {
-            MoveAttached(attached, tracker.rect);
-            SetFocus(attached);
-          }
-          InvalidateRect(wnd, nullptr, FALSE);
-        }
-        done = up;
+        done = msg.message == WM_LBUTTONUP;
+        handlers.pointer(MessagePoint(msg), done);
         break;
       }
       default:
@@ -109,6 +85,39 @@ bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool al
   }
   if (GetCapture() == wnd) ReleaseCapture();
   ClipCursor(nullptr);
+}
+
+RECT ConfineToScreen(const core::Rect& confine) {
+  POINT a = CaptureToScreen(POINT{confine.left, confine.top});
+  POINT b = CaptureToScreen(POINT{confine.right, confine.bottom});
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool allowInvert, HWND second,
+               HWND attached) {
+  HWND holder = GetCapture();
+  if (holder && holder != wnd) return false;
+  core::DragPlan plan =
+      tracker.BeginDrag(code, core::Point{p.x, p.y}, allowInvert, core::Size{CurrentScreen().width, CurrentScreen().height});
+  if (!plan.ok) return false;
+  UpdateWindow(wnd);
+  if (second) UpdateWindow(second);
+  RECT clip = ConfineToScreen(plan.confine);
+  DragHandlers handlers;
+  handlers.cancel = [&] {
+    tracker.CancelDrag(plan);
+    MoveAttached(attached, tracker.rect);
+  };
+  handlers.pointer = [&](POINT q, bool up) {
+    if (code == core::kHitMiddle && !up) SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+    if (!tracker.DragTo(plan, core::Point{q.x, q.y}, up)) return;
+    if (attached) {
+      MoveAttached(attached, tracker.rect);
+      SetFocus(attached);
+    }
+    InvalidateRect(wnd, nullptr, FALSE);
+  };
+  RunDragLoop(wnd, plan.confine.IsEmpty() ? nullptr : &clip, handlers);
   return tracker.DragChanged(plan);
 }
 

@@ -3,6 +3,8 @@
 // confinement and mouse capture, drawing the frame and handles, and cursors.
 #include <windows.h>
 
+#include <functional>
+
 #include "core/rect_tracker.h"
 
 namespace zc {
@@ -16,6 +18,19 @@ class SelectionTracker : public core::CRectTracker {
   HWND toolbar = nullptr;
   bool ToolbarRect(core::Rect* out) const override;
 };
+
+// The modal drag loop every tracker shares: confines the pointer to `clip`
+// (screen coordinates; null: anywhere), holds the mouse for `wnd` and pumps
+// messages, handing each move and the release to `pointer` (client point of
+// the capture window, whether it was the release) until the button comes
+// up, or calling `cancel` on Esc or a right click.
+struct DragHandlers {
+  std::function<void(POINT, bool up)> pointer;
+  std::function<void()> cancel;
+};
+void RunDragLoop(HWND wnd, const RECT* clip, const DragHandlers& handlers);
+// A tracker's pointer confinement (client coordinates) on the screen.
+RECT ConfineToScreen(const core::Rect& confine);
 
 // Runs the drag of hit code `code` at client point `p` of `wnd` (the capture
 // window). `second` is updated before the drag starts; `attached` follows the
