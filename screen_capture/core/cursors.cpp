@@ -1,5 +1,7 @@
 #include "core/cursors.h"
 
+#include "core/toolbar_model.h"
+
 namespace zc::core {
 
 int CursorResource(int index) {
@@ -9,9 +11,9 @@ int CursorResource(int index) {
 
 int MosaicCursorIndex(int size) {
   switch (size) {
-    case 6: return kCursorIndexMosaicBig;
-    case 2: return kCursorIndexMosaicMiddle;
-    case 1: return kCursorIndexMosaicSmall;
+    case kSizeBig: return kCursorIndexMosaicBig;
+    case kSizeMiddle: return kCursorIndexMosaicMiddle;
+    case kSizeSmall: return kCursorIndexMosaicSmall;
     default: return 0;
   }
 }

@@ -16,11 +16,13 @@ namespace {
 
 // Rectangle, ellipse and arrow: two points, the second kept inside the
 // selection.
+using AddTwoPointShape = Element* (*)(ElementList&, Point, Point, int, ColorRef, const Rect&);
+
 template <typename T>
 class TwoPointTool : public DrawingTool {
  public:
-  TwoPointTool(int width, ColorRef color, const Rect& selection)
-      : width_(width), color_(color), selection_(selection) {}
+  TwoPointTool(AddTwoPointShape add, int width, ColorRef color, const Rect& selection)
+      : add_(add), width_(width), color_(color), selection_(selection) {}
   void Press(Point p) override {
     start_ = current_ = p;
     shape_.reset();
@@ -29,20 +31,14 @@ class TwoPointTool : public DrawingTool {
     current_ = ClampToSelection(p, selection_);
     shape_.reset();
   }
-  Element* Release(ElementList& list) override {
-    if (start_ == current_) return nullptr;
-    auto e = std::make_unique<T>(start_, current_, width_, color_);
-    e->SetBounds(selection_);
-    Element* raw = e.get();
-    list.Add(std::move(e));
-    return raw;
-  }
+  Element* Release(ElementList& list) override { return add_(list, start_, current_, width_, color_, selection_); }
   const Element* Shape() const override {
     if (!shape_) shape_ = std::make_unique<T>(start_, current_, width_, color_);
     return shape_.get();
   }
 
  private:
+  AddTwoPointShape add_;
   int width_;
   ColorRef color_;
   Rect selection_;
@@ -115,11 +111,11 @@ std::unique_ptr<DrawingTool> MakeDrawingTool(const ToolSettings& tool, int scale
   const int width = PenWidth(tool.size, scale);
   switch (tool.tool) {
     case kToolRectangle:
-      return std::make_unique<TwoPointTool<CRectangle>>(width, tool.color, selection);
+      return std::make_unique<TwoPointTool<CRectangle>>(AddRectangle, width, tool.color, selection);
     case kToolEllipse:
-      return std::make_unique<TwoPointTool<CCircle>>(width, tool.color, selection);
+      return std::make_unique<TwoPointTool<CCircle>>(AddCircle, width, tool.color, selection);
     case kToolArrow:
-      return std::make_unique<TwoPointTool<CArrow>>(width, tool.color, selection);
+      return std::make_unique<TwoPointTool<CArrow>>(AddArrow, width, tool.color, selection);
     case kToolBrush:
       return std::make_unique<BrushTool>(width, tool.color, selection);
     case kToolMosaic:

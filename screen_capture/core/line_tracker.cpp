@@ -22,7 +22,7 @@ bool NearSegment(Point a, Point b, Point p, int tolerance) {
 }
 
 Rect KLineTracker::HandleRect(int code) const {
-  const Point c = code == 0 ? start : end;
+  const Point c = code == kHitStart ? start : end;
   const int x = c.x - handleWidth / 2, y = c.y - handleHeight / 2;
   return Rect{x, y, x + handleWidth, y + handleHeight};
 }
@@ -46,7 +46,7 @@ bool KLineTracker::TrackAllowed() const {
 
 LineDragPlan KLineTracker::BeginDrag(int code, Point p) const {
   LineDragPlan plan;
-  if ((code != 0 && code != 2 && code != 8) || !TrackAllowed()) return plan;
+  if ((code != kHitStart && code != kHitEnd && code != kHitLine) || !TrackAllowed()) return plan;
   plan.ok = true;
   plan.code = code;
   plan.start = start;
@@ -54,7 +54,7 @@ LineDragPlan KLineTracker::BeginDrag(int code, Point p) const {
   plan.pointer = p;
   if (!limit.IsEmpty()) {
     plan.confine = limit;
-    if (code == 8) {
+    if (code == kHitLine) {
       // Both points must stay inside: the limit seen from each of them.
       plan.confine = Intersection(plan.confine, Offsetted(limit, p.x - start.x, p.y - start.y));
       plan.confine = Intersection(plan.confine, Offsetted(limit, p.x - end.x, p.y - end.y));
@@ -67,8 +67,8 @@ bool KLineTracker::DragTo(const LineDragPlan& plan, Point p) {
   if (!plan.ok) return false;
   const int tx = p.x - plan.pointer.x, ty = p.y - plan.pointer.y;
   Point ns = start, ne = end;
-  if (plan.code == 0 || plan.code == 8) ns = Point{plan.start.x + tx, plan.start.y + ty};
-  if (plan.code == 2 || plan.code == 8) ne = Point{plan.end.x + tx, plan.end.y + ty};
+  if (plan.code == kHitStart || plan.code == kHitLine) ns = Point{plan.start.x + tx, plan.start.y + ty};
+  if (plan.code == kHitEnd || plan.code == kHitLine) ne = Point{plan.end.x + tx, plan.end.y + ty};
   bool changed = false;
   if (limit.IsEmpty() || (limit.Contains(ns) && limit.Contains(ne))) {
     changed = ns != start || ne != end;

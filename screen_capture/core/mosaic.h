@@ -48,7 +48,6 @@ class MosaicRegion {
   // from the second point on, the two bands joining it to the previous disc.
   void AddPoint(Point p, int d);
   bool Empty() const { return figures_.empty(); }
-  const std::vector<MosaicFigure>& Figures() const { return figures_; }
   // Bounding box of every figure (all zero when empty).
   Rect Bounds() const;
   // Whether the pixel (x, y) is painted: its centre lies in a figure.

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/cursors.h"
+
 namespace zc::core {
 
 namespace {
@@ -53,10 +55,8 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
-const HandleInfo& HandleTable(int code) { return kHandles[code < 0 || code > 7 ? 0 : code]; }
-
 int SwapHitForInversion(int code, int width, int height) {
-  if (code < 0 || code > 7) return code;
+  if (!IsHandle(code)) return code;
   if (width < 0) code = kHandles[code].swapWidth;
   if (height < 0) code = kHandles[code].swapHeight;
   return code;
@@ -70,7 +70,7 @@ void MovingSides(int code, Side* x, Side* y) {
     *y = Side::kTop;
     return;
   }
-  if (code < 0 || code > 7) return;
+  if (!IsHandle(code)) return;
   const HandleInfo& h = kHandles[code];
   if (!h.centreX) *x = h.xSide;
   if (!h.centreY) *y = h.ySide;
@@ -108,7 +108,7 @@ unsigned CRectTracker::HandleMask() const {
 }
 
 void CRectTracker::ApplyMinimumSize(int code, Rect& r) const {
-  if (code < 0 || code > 7) return;
+  if (!IsHandle(code)) return;
   Side xs, ys;
   MovingSides(code, &xs, &ys);
   if (xs != Side::kNone) {
@@ -138,7 +138,7 @@ Rect CRectTracker::HandleRect(int code) const {
     const int grow = (style & kHandlesCentred) ? size - size / 2 - 1 : size - 1;
     r = Inflated(r, grow, grow);
   }
-  const HandleInfo& h = kHandles[SwapHitForInversion(code < 0 || code > 7 ? 0 : code, rect.Width(), rect.Height())];
+  const HandleInfo& h = kHandles[SwapHitForInversion(IsHandle(code) ? code : kHitTopLeft, rect.Width(), rect.Height())];
   int x = h.xSide == Side::kRight ? r.right - size : r.left;
   int y = h.ySide == Side::kBottom ? r.bottom - size : r.top;
   if (h.centreX) x = r.left + (r.Width() - size) / 2;
@@ -149,7 +149,7 @@ Rect CRectTracker::HandleRect(int code) const {
 int CRectTracker::HitTestHandles(Point p) const {
   if (!TrueRect().Contains(p)) return kHitNothing;
   const unsigned mask = HandleMask();
-  for (int i = 0; i < 8; ++i)
+  for (int i = kHitTopLeft; i < kHandleCount; ++i)
     if ((mask >> i & 1u) && HandleRect(i).Contains(p)) return i;
   if (!handlesEnabled) return kHitMiddle;
   Rect bar;
@@ -181,7 +181,7 @@ void CRectTracker::Offset(int dx, int dy) {
 
 int CRectTracker::CursorIndex(int hit, bool toolSelected) const {
   if (hit < 0 || hit > kHitMiddle) return -1;
-  if (hit == kHitMiddle) return toolSelected ? (customCursor ? customCursor : 10) : kHitMiddle;
+  if (hit == kHitMiddle) return toolSelected ? (customCursor ? customCursor : kCursorIndexCross) : kCursorIndexMove;
   if (toolSelected) return -1;
   // The cursor shows the direction on screen, so an inverted rectangle's
   // handle gets the cursor of the place it is drawn at.

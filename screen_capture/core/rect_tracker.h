@@ -21,6 +21,9 @@ enum HitCode : int {
   kHitMiddle = 8,   // inside: move
   kHitToolbar = 9,  // inside the toolbar window
 };
+// The eight handles are the codes kHitTopLeft .. kHitLeft.
+constexpr int kHandleCount = 8;
+constexpr bool IsHandle(int code) { return code >= kHitTopLeft && code <= kHitLeft; }
 
 // Which side of a rectangle a handle moves, per axis.
 enum class Side { kNone, kLeft, kTop, kRight, kBottom };
@@ -137,7 +140,6 @@ struct HandleInfo {
   bool centreX, centreY;
   int swapWidth, swapHeight;
 };
-const HandleInfo& HandleTable(int code);
 // The code for an inverted rectangle (width/height signs); 8, -1, 9 unchanged.
 int SwapHitForInversion(int code, int width, int height);
 // The sides a drag with `code` moves (code 8: left and top).

@@ -18,6 +18,7 @@
 #include "win/capture_globals.h"
 #include "win/capture_helpers.h"
 #include "win/edit_bar.h"
+#include "win/elements_win.h"
 #include "win/output_win.h"
 #include "win/text_box.h"
 
@@ -151,6 +152,7 @@ unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique
     self->bar_ = std::make_unique<CEditBarDlg>(self.get());
     self->textBox_ = std::make_unique<CResizeEdit>();
     const ScreenCopies& sc = *self->screen_;
+    self->status_ = core::Advance(self->status_, core::CaptureEvent::kStart).next;
     HWND hwnd = sc.Held() ? CreateWindowExW(WS_EX_COMPOSITED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClass.c_str(),
                                             Wide(core::texts::kWindowTitle).c_str(), WS_POPUP, sc.originX,
                                             sc.originY, sc.width, sc.height, nullptr, nullptr, g_module,
@@ -168,7 +170,6 @@ unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique
       self->selection_.rect = core::kNoSelection;
       self->selection_.color = self->settings_.highlight;
       self->selection_.handleSize = core::CRectTracker::ProcessHandleSize();
-      self->status_ = core::Advance(self->status_, core::CaptureEvent::kStart).next;
       self->status_ = core::Advance(self->status_, core::CaptureEvent::kWindowShown).next;
       // A contract handed over while the window was being made.
       self->TakeOver();
@@ -176,6 +177,9 @@ unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique
       UpdateWindow(hwnd);
       PostMessageW(hwnd, kMsgStart, 0, 0);
       self->RunLoop();
+    } else {
+      // The running flag goes below, as at every end: the next start is fresh.
+      self->status_ = core::Advance(self->status_, core::CaptureEvent::kWindowFailed).next;
     }
   } catch (...) {
     // Ends like a cancel: no output, no callback.
@@ -224,11 +228,6 @@ void CaptureWindow::TakeOver(bool contractOnly) {
 
 CaptureWindow::~CaptureWindow() {
   if (bar_ && bar_->GetHWND() && IsWindow(bar_->GetHWND())) DestroyWindow(bar_->GetHWND());
-  if (backDC_) {
-    SelectObject(backDC_, backOld_);
-    DeleteDC(backDC_);
-  }
-  if (backBmp_) DeleteObject(backBmp_);
 }
 
 void CaptureWindow::RunLoop() {
@@ -645,21 +644,10 @@ void CaptureWindow::Finish(bool saveAs) {
   const std::string outputPath = saveAs && bar_ ? bar_->SaveAsPath() : host_.outputPath;
   elements_.Unselect();
   HBITMAP image = nullptr;
-  if (screen_->Held()) {
-    // Burn the elements into the frozen screen, one after the other, so a
-    // mosaic pixelates the shapes drawn before it.
-    EnsureBackBuffer();
-    BitBlt(backDC_, 0, 0, backW_, backH_, screen_->brightDC, 0, 0, SRCCOPY);
-    core::PixelView target{backBits_, backW_, backH_, static_cast<std::ptrdiff_t>(backW_) * 4};
-    for (size_t i = 0; i < elements_.Size(); ++i) {
-      GdiFlush();
-      DrawElement(backDC_, elements_.At(i), target, target, g_mosaicCell * scale(), s);
-    }
-    GdiFlush();
-    image = CopySelection(backDC_, s);
-  }
-  // The host hears of a file only when it was written.
-  Delivery delivery = Deliver(hwnd_, image, outputPath, host_);
+  const OutputStatus rendered = RenderSelection(back_, *screen_, elements_, s, g_mosaicCell * scale(), &image);
+  // The host hears of a file only when it was written; with nothing rendered
+  // the clipboard keeps what it had.
+  const Delivery delivery = rendered == OutputStatus::kOk ? Deliver(hwnd_, image, outputPath, host_) : Delivery{};
   if (image) DeleteObject(image);
   screen_ = std::make_unique<ScreenCopies>();
   brightPixelsValid_ = false;
@@ -671,31 +659,6 @@ void CaptureWindow::Finish(bool saveAs) {
 }
 
 // ---- painting ---------------------------------------------------------------
-
-void CaptureWindow::EnsureBackBuffer() {
-  int w = std::max(1, screen_->width), h = std::max(1, screen_->height);
-  if (backDC_ && backW_ == w && backH_ == h) return;
-  if (backDC_) {
-    SelectObject(backDC_, backOld_);
-    DeleteDC(backDC_);
-    backDC_ = nullptr;
-  }
-  if (backBmp_) DeleteObject(backBmp_);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  backBmp_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  backBits_ = static_cast<uint8_t*>(bits);
-  backDC_ = CreateCompatibleDC(nullptr);
-  backOld_ = SelectObject(backDC_, backBmp_);
-  backW_ = w;
-  backH_ = h;
-}
 
 void CaptureWindow::EnsureBrightPixels() {
   if (brightPixelsValid_ || !screen_->Held()) return;
@@ -717,7 +680,7 @@ void CaptureWindow::EnsureBrightPixels() {
 
 void CaptureWindow::DrawShapes(HDC dc, bool preview) {
   core::Rect sel = core::Normalized(SelectionRect());
-  core::PixelView target{backBits_, backW_, backH_, static_cast<std::ptrdiff_t>(backW_) * 4};
+  core::PixelView target = back_.pixels();
   core::ConstPixelView source;
   const core::Element* shape = preview && drawing_ ? drawing_->Shape() : nullptr;
   bool needSource = shape && shape->kind == core::ElementKind::kMosaic;
@@ -747,8 +710,11 @@ void CaptureWindow::Paint() {
     EndPaint(hwnd_, &ps);
     return;
   }
-  EnsureBackBuffer();
-  HDC dc = backDC_;
+  if (!back_.Ensure(screen_->width, screen_->height)) {
+    EndPaint(hwnd_, &ps);
+    return;
+  }
+  HDC dc = back_.dc();
   core::Rect sel = core::Normalized(SelectionRect());
   if (status_.hasSelection) {
     BitBlt(dc, sel.left, sel.top, sel.Width(), sel.Height(), screen_->brightDC, sel.left, sel.top, SRCCOPY);
@@ -773,7 +739,7 @@ void CaptureWindow::Paint() {
     DrawTracker(dc, selection_);
   }
   DrawMagnifier(dc);
-  BitBlt(wdc, 0, 0, backW_, backH_, dc, 0, 0, SRCCOPY);
+  BitBlt(wdc, 0, 0, back_.width(), back_.height(), dc, 0, 0, SRCCOPY);
   EndPaint(hwnd_, &ps);
 }
 

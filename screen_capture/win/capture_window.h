@@ -15,6 +15,7 @@
 #include "core/mosaic.h"
 #include "core/toolbar_model.h"
 #include "win/capture_globals.h"
+#include "win/output_win.h"
 #include "win/tracker_win.h"
 
 namespace zc {
@@ -72,7 +73,6 @@ class CaptureWindow {
   void Paint();
   void DrawMagnifier(HDC dc);
   void DrawShapes(HDC dc, bool preview);
-  void EnsureBackBuffer();
   void EnsureBrightPixels();
   core::Size ScreenSize() const { return core::Size{screen_->width, screen_->height}; }
   void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
@@ -100,12 +100,8 @@ class CaptureWindow {
   core::ElementList elements_;
   // The shape being drawn, while the button is down.
   std::unique_ptr<core::DrawingTool> drawing_;
-  // Off-screen frame: a top-down 32-bit DIB of the virtual screen's size.
-  HDC backDC_ = nullptr;
-  HBITMAP backBmp_ = nullptr;
-  HGDIOBJ backOld_ = nullptr;
-  uint8_t* backBits_ = nullptr;
-  int backW_ = 0, backH_ = 0;
+  // Off-screen frame of the virtual screen's size.
+  DibSurface back_;
   // Pixels of the bright copy, for the mosaic's samples.
   std::vector<uint8_t> brightPixels_;
   bool brightPixelsValid_ = false;
@@ -117,17 +113,5 @@ class CaptureWindow {
   // Commits an open text box into a text element (only while a tool is selected).
   void CommitTextBox();
 };
-
-// Draws one element with GDI+ onto `dc` (a DC over the 32-bit top-down DIB
-// `target`); mosaics sample `source` with cells of `cell`, inside `clip`.
-// `inProgress`: the shape being drawn (a long stroke goes in pieces).
-void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target,
-                 const core::ConstPixelView& source, int cell, const core::Rect& clip, bool inProgress = false);
-// The element's tracker when it is selected.
-void DrawElementTracker(HDC dc, const core::Element& e);
-// Drags a picked element; returns whether something changed.
-bool TrackElement(core::Element& e, HWND wnd, POINT p, bool allowInvert);
-// WM_SETCURSOR of a selected element's tracker.
-bool ElementSetCursor(const core::Element& e, HWND wnd, UINT hitArea);
 
 }  // namespace zc

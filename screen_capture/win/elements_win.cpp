@@ -8,6 +8,7 @@
 #include "win/capture_globals.h"
 #include "win/capture_helpers.h"
 #include "win/capture_window.h"
+#include "win/elements_win.h"
 
 namespace zc {
 
@@ -138,7 +139,7 @@ void DrawElementTracker(HDC dc, const core::Element& e) {
   if (const core::LineElement* l = const_cast<core::Element&>(e).AsLineElement()) {
     const core::KLineTracker& t = l->tracker();
     HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(t.handleColor));
-    for (int code : {0, 2}) {
+    for (int code : {core::KLineTracker::kHitStart, core::KLineTracker::kHitEnd}) {
       RECT r = ToRECT(t.HandleRect(code));
       FillRect(dc, &r, brush);
     }

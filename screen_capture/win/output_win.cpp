@@ -11,8 +11,69 @@
 #include "common/win/text_win.h"
 #include "core/capture_state.h"
 #include "win/capture_helpers.h"
+#include "win/elements_win.h"
 
 namespace zc {
+
+DibSurface::~DibSurface() { Release(); }
+
+void DibSurface::Release() {
+  if (dc_) {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  if (bmp_) DeleteObject(bmp_);
+  dc_ = nullptr;
+  bmp_ = nullptr;
+  old_ = nullptr;
+  bits_ = nullptr;
+  w_ = h_ = 0;
+}
+
+bool DibSurface::Ensure(int w, int h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  if (dc_ && w_ == w && h_ == h) return true;
+  Release();
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bmp_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  dc_ = bmp_ ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!dc_) {
+    Release();
+    return false;
+  }
+  old_ = SelectObject(dc_, bmp_);
+  bits_ = static_cast<std::uint8_t*>(bits);
+  w_ = w;
+  h_ = h;
+  return true;
+}
+
+core::PixelView DibSurface::pixels() const {
+  return core::PixelView{bits_, w_, h_, static_cast<std::ptrdiff_t>(w_) * 4};
+}
+
+OutputStatus RenderSelection(DibSurface& canvas, const ScreenCopies& screen, const core::ElementList& elements,
+                             const core::Rect& selection, int cell, HBITMAP* image) {
+  *image = nullptr;
+  if (!screen.Held() || !canvas.Ensure(screen.width, screen.height)) return OutputStatus::kNoImage;
+  BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), screen.brightDC, 0, 0, SRCCOPY);
+  const core::PixelView target = canvas.pixels();
+  for (size_t i = 0; i < elements.Size(); ++i) {
+    GdiFlush();
+    DrawElement(canvas.dc(), elements.At(i), target, target, cell, selection);
+  }
+  GdiFlush();
+  *image = CopySelection(canvas.dc(), selection);
+  return *image ? OutputStatus::kOk : OutputStatus::kNoImage;
+}
 
 HBITMAP CopySelection(HDC source, const core::Rect& area) {
   HDC screen = GetDC(nullptr);

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "core/elements.h"
 #include "core/geometry.h"
+#include "core/mosaic.h"
 #include "win/capture_globals.h"
 
 namespace zc {
@@ -17,6 +19,37 @@ enum class OutputStatus {
   kWriteFailed,    // the encoder could not write the file (missing folder, no access, ...)
   kClipboardBusy,  // another program kept the clipboard
 };
+
+// A top-down 32-bit DIB selected into a memory DC: the overlay's off-screen
+// frame, and the canvas the output is rendered on.
+class DibSurface {
+ public:
+  DibSurface() = default;
+  ~DibSurface();
+  DibSurface(const DibSurface&) = delete;
+  DibSurface& operator=(const DibSurface&) = delete;
+  // Makes it `w` x `h` (at least 1 x 1), keeping it when it already is.
+  [[nodiscard]] bool Ensure(int w, int h);
+  HDC dc() const { return dc_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  core::PixelView pixels() const;
+
+ private:
+  void Release();
+  HDC dc_ = nullptr;
+  HBITMAP bmp_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::uint8_t* bits_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+
+// What the capture delivers: the bright screen with every element burnt in,
+// oldest first (so a mosaic pixelates the shapes drawn before it), cut to
+// `selection`, rendered on `canvas`. `cell` is the mosaic's cell size.
+[[nodiscard]] OutputStatus RenderSelection(DibSurface& canvas, const ScreenCopies& screen,
+                                           const core::ElementList& elements, const core::Rect& selection, int cell,
+                                           HBITMAP* image);
 
 // A bitmap (compatible with the screen) of `area` of what `source` holds;
 // null when it cannot be made.

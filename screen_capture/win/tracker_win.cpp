@@ -146,7 +146,7 @@ void DrawTracker(HDC dc, const core::CRectTracker& t) {
   unsigned mask = t.HandleMask();
   if (mask == 0) return;
   HBRUSH brush = CreateSolidBrush(colour);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = core::kHitTopLeft; i < core::kHandleCount; ++i) {
     if (!(mask & (1u << i))) continue;
     RECT r = ToRECT(t.HandleRect(i));
     FillRect(dc, &r, brush);
