@@ -628,6 +628,9 @@ class AccNode final : public IAccessible, public IOleWindow {
     try {
       if (GetCurrentThreadId() != m_bridge->Thread()) return RPC_E_WRONG_THREAD;
       if (!m_bridge->Manager() || !IsWindow(m_bridge->Window())) return RPC_E_DISCONNECTED;
+      // Rows added since the last paint get their places (and so their
+      // visibility) before anyone reads them.
+      m_bridge->Manager()->EnsureLayout();
       Control* self = nullptr;
       if (m_id != 0) {
         self = m_bridge->ControlOf(m_id);

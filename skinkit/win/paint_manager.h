@@ -195,6 +195,11 @@ class PaintManager {
   void NeedUpdate() { m_updateNeeded = true; }
   // Lays the tree out at once (normally done before painting).
   void UpdateLayout();
+  // Lays the tree out only when something changed since the last layout:
+  // what is read before the next paint (MSAA) sees the places it will paint.
+  void EnsureLayout() {
+    if (m_updateNeeded || m_firstLayout) UpdateLayout();
+  }
   // Paints the whole window into hdc (client coordinates), as the screen
   // would show it; used by WM_PAINT and by screenshots.
   void PaintTo(HDC hdc);

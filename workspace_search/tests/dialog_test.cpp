@@ -1,8 +1,9 @@
 // Findwell as the browser uses it: Findwell.dll loaded by its file name,
 // fetchwell.dll found beside it, the real dialog driven with SendInput keys
 // and clicks, against the mock workspace service. What the dialog shows is
-// read back through its probe message; what it asked is read from the
-// service's request log.
+// read as a screen reader and a person read it: MSAA from this thread (the
+// dialog runs on its own), the box's native edit and the screen; what it
+// asked is read from the service's request log.
 #include <gtest/gtest.h>
 
 #include <objidl.h>
@@ -13,8 +14,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "common/testing/win/screen.h"
 #include "host_support.h"
 
 using namespace fw_test;
@@ -26,8 +29,91 @@ constexpr long long kStartGroup = 1;      // replaced by the login answer
 constexpr long long kCurrentGroup = 10086;  // the group the service marks current
 constexpr long long kUser = 100001;
 const char* const kCategoryFiles[6] = {"member", "task", "calendar", "note", "news", "file"};
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSelectedRow = 0xFF8C00;
 
 std::string Api(const std::string& tail) { return "/api/1.0/pc/8.5/" + std::to_string(kCurrentGroup) + "/" + tail; }
+
+// Where each category searches, and the query parameter that carries the text.
+struct CategorySearch {
+  std::string path;
+  const char* param;
+};
+CategorySearch SearchOf(int cat) {
+  switch (cat) {
+    case 0: return {Api("contact/get_all_list"), "keyword"};
+    case 1: return {Api("schedules/advance_search"), "keyword"};
+    case 2: return {Api("calendar/search"), "keyword"};
+    case 3: return {"/api/2.0/api.php", "q"};
+    case 4: return {Api("news/search"), "keyword"};
+    default: return {Api("userfile/search"), "search_value"};
+  }
+}
+
+// The text of the last search category `cat` sent ("" before any).
+std::string LastSearched(int cat) {
+  const CategorySearch s = SearchOf(cat);
+  const Json::Value seen = Requests(s.path);
+  return seen.empty() ? std::string() : seen[seen.size() - 1]["params"][s.param].asString();
+}
+
+// The group ids of the login requests the service saw, oldest first.
+std::vector<std::string> LoginGroups() {
+  std::vector<std::string> groups;
+  const std::string prefix = "/api/1.0/pc/8.5/";
+  for (const auto& r : Requests(prefix)) {
+    const std::string path = r["path"].asString();
+    if (path.find("/login/login_info") == std::string::npos) continue;
+    groups.push_back(path.substr(prefix.size(), path.find('/', prefix.size()) - prefix.size()));
+  }
+  return groups;
+}
+
+// Bands of a result row on screen, right of its picture column (faces,
+// status and file icons) and left of its organisation badge: the first text
+// line (titles) and the second (names and times).
+RECT TitleBand(const RowView& r, bool one_line = false) {
+  const int h = r.rect.bottom - r.rect.top;
+  return RECT{r.rect.left + Scaled(60), r.rect.top + (one_line ? h / 6 : h * 13 / 100), r.rect.right - Scaled(45),
+              r.rect.top + (one_line ? h * 5 / 6 : h / 2)};
+}
+RECT SecondBand(const RowView& r, int from = 60) {
+  const int h = r.rect.bottom - r.rect.top;
+  return RECT{r.rect.left + Scaled(from), r.rect.top + h * 55 / 100, r.rect.right - Scaled(45),
+              r.rect.top + h * 90 / 100};
+}
+// Where a row of category `cat` shows its texts: right of the picture column
+// of contacts, tasks and files, left of a contact's organisation badge.
+RECT TextsOf(const RowView& r, int cat) {
+  const int from = (cat == 0 || cat == 1 || cat == 5) ? 55 : 15;
+  return RECT{r.rect.left + Scaled(from), r.rect.top + 2, r.rect.right - Scaled(45), r.rect.bottom - 2};
+}
+
+std::string Describe(const View& v) {
+  std::string s = "category " + std::to_string(v.category) + (v.expanded ? " expanded" : " collapsed") +
+                  ", box \"" + v.box + "\", searching \"" + v.searching + "\", rows:";
+  for (const RowView& r : v.rows) s += " [" + r.name + (r.selected() ? " *" : "") + "]";
+  return s;
+}
+
+std::vector<std::string> Names(const View& v) {
+  std::vector<std::string> n;
+  for (const RowView& r : v.rows) n.push_back(r.name);
+  return n;
+}
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+const RowView* RowNamed(const View& v, const std::string& part) {
+  for (const RowView& r : v.rows)
+    if (r.name.find(part) != std::string::npos) return &r;
+  return nullptr;
+}
+
+// A contact row's face: 24 x 24 at its left, drawn once downloaded.
+POINT FacePoint(const RowView& r) { return POINT{r.rect.left + Scaled(21 + 8), r.rect.top + Scaled(5 + 8)}; }
 
 class Dialog : public ::testing::Test {
  protected:
@@ -35,6 +121,8 @@ class Dialog : public ::testing::Test {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Gdiplus::GdiplusStartupInput in;
     Gdiplus::GdiplusStartup(&gdiplus_, &in, nullptr);
+    com_ = std::make_unique<zq::msaa::ComApartment>();
+    ASSERT_TRUE(com_->ok());
     UseServiceEnvironment();
     ASSERT_TRUE(fw_.Load(L"Findwell.dll")) << "Findwell.dll by file name";
     EXPECT_EQ(fw_.set_callback(&RecordClick),
@@ -55,45 +143,51 @@ class Dialog : public ::testing::Test {
     Settle(100);
   }
 
-  // Opens the dialog and waits until the login answer chose the group.
+  // Opens the dialog, waits until the box has the keyboard and the start-up
+  // requests (login, group chats) went out.
   HWND Open(long long group = kStartGroup) {
+    const size_t logins = LoginGroups().size();
     EXPECT_NE(fw_.show(group, kUser, kCookie), 0);
     HWND w = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (w = FindDialog()) != nullptr; }));
     if (!w) return nullptr;
     SetForegroundWindow(w);
-    EXPECT_TRUE(WaitFor([&] { return State(w)["focus"].asString() == "search_text_mini"; }));
-    EXPECT_TRUE(WaitFor([&] { return State(w)["group"].asInt64() == kCurrentGroup; }))
-        << "the login answer makes the service's current group the dialog's";
+    EXPECT_TRUE(WaitFor([&] {
+      const View v = Read(w, false);
+      return v.ok && v.focus == Focus::kBox && !v.expanded;
+    })) << "the collapsed box takes the keyboard";
+    EXPECT_TRUE(WaitFor([&] {
+      return LoginGroups().size() > logins && !Requests("/api/1.0/br/8.5/").empty();
+    })) << "the dialog asks for the login and the group chats";
     wnd_ = w;
     return w;
   }
 
-  Json::Value Now() { return State(wnd_); }
+  View Now(bool rows = true) { return Read(wnd_, rows); }
 
-  // Waits until category `cat` shows the answer for `keyword`.
-  Json::Value WaitAnswer(int cat, const std::string& keyword) {
-    Json::Value s;
+  // Waits until category `cat` shows the answer for `keyword`: its page tab
+  // selected, its last search for that text, the searching display gone.
+  View WaitAnswer(int cat, const std::string& keyword) {
+    View v;
     EXPECT_TRUE(WaitFor([&] {
-      s = Now();
-      return s["category"].asInt() == cat && s["lists"][cat]["keyword"].asString() == keyword &&
-             !s["controls"]["searching_text"]["visible"].asBool() &&
-             s["lists"][cat]["state"]["bkimage"].asString().find("search.png") == std::string::npos;
-    })) << "answer of category " << cat << " for " << keyword;
-    return s;
+      v = Now();
+      return v.ok && v.expanded && v.category == cat && v.searching.empty() && LastSearched(cat) == keyword;
+    })) << "answer of category " << cat << " for " << keyword << ": " << Describe(v);
+    return v;
   }
 
-  // Types the keyword and waits for the contact answer.
-  Json::Value Search(const std::wstring& keyword) {
+  // Types the keyword into the box and waits for the answer of the category shown.
+  View Search(const std::wstring& keyword) {
     TypeText(keyword);
-    return WaitAnswer(Now()["category"].asInt(), Narrow(keyword));
+    View v;
+    EXPECT_TRUE(WaitFor([&] { return (v = Now(false)).expanded && v.category >= 0; }));
+    return WaitAnswer(v.category, Narrow(keyword));
   }
 
   // A click into the search box, the caret to the end of its text.
   void FocusBox() {
-    const Json::Value box = Now()["controls"]["search_text"]["rect"];
-    ClickAt(wnd_, (box[0].asInt() + box[2].asInt()) / 2, (box[1].asInt() + box[3].asInt()) / 2);
-    EXPECT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "search_text"; }));
+    ClickCentre(Now(false).box_rect);
+    EXPECT_TRUE(WaitFor([&] { return Now(false).focus == Focus::kBox; }));
     PressKey(VK_END);
   }
 
@@ -103,28 +197,31 @@ class Dialog : public ::testing::Test {
     return rc;
   }
 
+  // Waits for the host's callback; the calls it got.
+  std::vector<Click> WaitClicks() {
+    std::vector<Click> got;
+    EXPECT_TRUE(WaitFor([&] {
+      auto c = TakeClicks();
+      got.insert(got.end(), c.begin(), c.end());
+      return !got.empty();
+    }));
+    return got;
+  }
+
   static Findwell fw_;
   static ULONG_PTR gdiplus_;
+  static std::unique_ptr<zq::msaa::ComApartment> com_;
   std::wstring folder_;
   HWND wnd_ = nullptr;
 };
 Findwell Dialog::fw_;
 ULONG_PTR Dialog::gdiplus_ = 0;
+std::unique_ptr<zq::msaa::ComApartment> Dialog::com_;
 
 std::vector<std::string> Queries(const Json::Value& requests) {
   std::vector<std::string> q;
   for (const auto& r : requests) q.push_back(r["query"].asString());
   return q;
-}
-
-std::vector<std::string> Titles(const Json::Value& rows, const char* name) {
-  std::vector<std::string> t;
-  for (const auto& r : rows) t.push_back(RowText(r, name));
-  return t;
-}
-
-bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
-  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
 // Visible dialog windows of this process.
@@ -143,19 +240,7 @@ int CountDialogs() {
   return n;
 }
 
-// The group ids of the login requests the service saw, oldest first.
-std::vector<std::string> LoginGroups() {
-  std::vector<std::string> groups;
-  const std::string prefix = "/api/1.0/pc/8.5/";
-  for (const auto& r : Requests(prefix)) {
-    const std::string path = r["path"].asString();
-    if (path.find("/login/login_info") == std::string::npos) continue;
-    groups.push_back(path.substr(prefix.size(), path.find('/', prefix.size()) - prefix.size()));
-  }
-  return groups;
-}
-
-std::wstring ScaleSuffix(const Json::Value& state) { return L"_" + std::to_wstring(state["scale"].asInt()) + L".png"; }
+std::wstring ScaleSuffix() { return L"_" + std::to_wstring(Scale()) + L".png"; }
 
 }  // namespace
 
@@ -167,15 +252,17 @@ TEST_F(Dialog, OpensCollapsedAndTypingSearchesOncePerTickForTheLastText) {
   EXPECT_STREQ(cls, L"MainWnd");
   EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_POPUP, 0);
   EXPECT_NE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
-  Json::Value s = Now();
-  const int scale = s["scale"].asInt();
+  const zq::msaa::AccObject client = zq::msaa::AccObject::FromWindow(w);
+  EXPECT_EQ(client.Name(), L"ZenqoFindwell") << "the window has a name";
+  View v = Now();
   RECT rc = WindowRect();
-  EXPECT_EQ(rc.right - rc.left, 528 * scale / 100);
-  EXPECT_EQ(rc.bottom - rc.top, 78 * scale / 100);
-  EXPECT_FALSE(s["expanded"].asBool());
-  EXPECT_EQ(s["focus"].asString(), "search_text_mini");
-  EXPECT_TRUE(s["controls"]["search_tips"]["visible"].asBool());
-  EXPECT_FALSE(s["controls"]["searching_text"]["visible"].asBool());
+  EXPECT_EQ(rc.right - rc.left, Scaled(528));
+  EXPECT_EQ(rc.bottom - rc.top, Scaled(78));
+  EXPECT_FALSE(v.expanded);
+  EXPECT_EQ(v.focus, Focus::kBox);
+  EXPECT_TRUE(v.tips);
+  EXPECT_EQ(v.searching, "");
+  EXPECT_EQ(v.category, -1) << "no page tab shows while collapsed";
 
   // The first letter expands the window; its search starts at the next tick.
   const std::string contacts = Api("contact/get_all_list");
@@ -184,48 +271,49 @@ TEST_F(Dialog, OpensCollapsedAndTypingSearchesOncePerTickForTheLastText) {
   // Right after that tick: the rest of the word within one period gives one
   // more search, for the whole word.
   TypeText(L"ang");
-  s = WaitAnswer(0, "wang");
+  v = WaitAnswer(0, "wang");
   Settle(700);  // another tick passes with nothing pending
   const Json::Value seen = Requests(contacts);
   EXPECT_EQ(Queries(seen), (std::vector<std::string>{"keyword=w", "keyword=wang"}));
   for (const auto& r : seen) EXPECT_EQ(r["cookie"].asString(), kCookie);
   rc = WindowRect();
-  EXPECT_EQ(rc.right - rc.left, 528 * scale / 100);
-  EXPECT_EQ(rc.bottom - rc.top, 448 * scale / 100);
-  EXPECT_TRUE(s["expanded"].asBool());
-  EXPECT_EQ(s["focus"].asString(), "search_text");
-  EXPECT_TRUE(s["options"][0]["selected"].asBool());
-  const Json::Value& rows = Rows(s, 0);
-  ASSERT_GE(rows.size(), 2u) << Json::FastWriter().write(s["lists"][0]);
-  EXPECT_TRUE(rows[0]["header"].asBool());
-  EXPECT_EQ(RowText(rows[0], "type_name"), "成员");
-  const auto names = Titles(rows, "member_name");
+  EXPECT_EQ(rc.right - rc.left, Scaled(528));
+  EXPECT_EQ(rc.bottom - rc.top, Scaled(448));
+  EXPECT_TRUE(v.expanded);
+  EXPECT_EQ(v.focus, Focus::kBox);
+  EXPECT_EQ(v.box, "wang");
+  EXPECT_EQ(v.category, 0);
+  ASSERT_GE(v.rows.size(), 2u) << Describe(v);
+  EXPECT_EQ(v.rows[0].name, "成员") << "the contacts' heading";
+  const auto names = Names(v);
   EXPECT_TRUE(AnyContains(names, "王芳"));
   EXPECT_TRUE(AnyContains(names, "王小明"));
-  EXPECT_FALSE(AnyContains(Titles(rows, "type_name"), "群聊")) << "no group chat matches wang";
-  EXPECT_EQ(s["lists"][0]["state"]["bkimage"].asString(), "");
+  EXPECT_FALSE(AnyContains(names, "群聊")) << "no group chat matches wang";
+  EXPECT_FALSE(AnyContains(names, "<")) << "names are the visible texts, without markup";
 
   // Emptying the box collapses the window and searches nothing.
   PressKey(VK_BACK, 4);
-  ASSERT_TRUE(WaitFor([&] { return !Now()["expanded"].asBool(); }));
+  ASSERT_TRUE(WaitFor([&] { return !Now(false).expanded; }));
   Settle(700);
   EXPECT_EQ(Requests(contacts).size(), 2u);
   rc = WindowRect();
-  EXPECT_EQ(rc.bottom - rc.top, 78 * scale / 100);
-  EXPECT_EQ(Now()["focus"].asString(), "search_text_mini");
+  EXPECT_EQ(rc.bottom - rc.top, Scaled(78));
+  v = Now(false);
+  EXPECT_EQ(v.focus, Focus::kBox);
+  EXPECT_EQ(v.box, "");
 }
 
 TEST_F(Dialog, EveryCategoryShowsItsRowsAndSwitchingSearchesOnlyWhenNeeded) {
   HWND w = Open();
   ASSERT_NE(w, nullptr);
-  const Json::Value first = Now();
-  EXPECT_TRUE(Screenshot(w, L"findwell_collapsed" + ScaleSuffix(first)));
-  Json::Value s = Search(L"zenqo");
+  EXPECT_TRUE(Screenshot(w, L"findwell_collapsed" + ScaleSuffix()));
+  View v = Search(L"zenqo");
   // No contact is called zenqo; the group chat "Zenqo Browser QA" is.
-  ASSERT_EQ(Rows(s, 0).size(), 2u);
-  EXPECT_EQ(RowText(Rows(s, 0)[0], "type_name"), "群聊");
-  EXPECT_NE(RowText(Rows(s, 0)[1], "member_name").find("<c #FF0000>"), std::string::npos);
-  EXPECT_TRUE(Screenshot(w, L"findwell_member" + ScaleSuffix(s)));
+  ASSERT_EQ(v.rows.size(), 2u) << Describe(v);
+  EXPECT_EQ(v.rows[0].name, "群聊");
+  EXPECT_NE(v.rows[1].name.find("Zenqo Browser QA"), std::string::npos) << v.rows[1].name;
+  EXPECT_GT(ReadInk(w, TextsOf(v.rows[1], 0), kWhite).red, 0) << "the keyword is shown in red";
+  EXPECT_TRUE(Screenshot(w, L"findwell_member" + ScaleSuffix()));
 
   const std::map<int, std::pair<std::string, std::string>> expected = {
       {1, {Api("schedules/advance_search"), "keyword=zenqo&start=0&limit=20"}},
@@ -234,22 +322,22 @@ TEST_F(Dialog, EveryCategoryShowsItsRowsAndSwitchingSearchesOnlyWhenNeeded) {
       {4, {Api("news/search"), "keyword=zenqo&start=0&limit=20"}},
       {5, {Api("userfile/search"), "search_value=zenqo&offset=0&limit=20&show_dir=1&_="}},
   };
-  const char* titles[6] = {"member_name", "task_title", "title", "note_title", "news_title", "file_name"};
   for (int cat = 1; cat < 6; ++cat) {
     SCOPED_TRACE(kCategoryFiles[cat]);
     PressKey(VK_TAB);  // the option of the next category; its list searches for the box's text
-    s = WaitAnswer(cat, "zenqo");
-    EXPECT_TRUE(s["options"][cat]["selected"].asBool());
-    EXPECT_EQ(s["tab"].asInt(), cat);
-    const Json::Value& rows = Rows(s, cat);
-    ASSERT_GE(rows.size(), 1u);
-    EXPECT_NE(RowText(rows[0], titles[cat]).find("<f 1>"), std::string::npos);
-    EXPECT_NE(RowText(rows[0], titles[cat]).find("<c #FF0000>"), std::string::npos) << RowText(rows[0], titles[cat]);
+    v = WaitAnswer(cat, "zenqo");
+    EXPECT_TRUE(v.tab_objects[cat].Has(STATE_SYSTEM_SELECTED));
+    EXPECT_FALSE(v.tab_objects[cat - 1].Has(STATE_SYSTEM_SELECTED));
+    EXPECT_EQ(Narrow(v.list.Name()), Narrow(kCategoryNames[cat])) << "the list shown is the category's";
+    ASSERT_GE(v.rows.size(), 1u);
+    EXPECT_NE(v.rows[0].name.find("enqo"), std::string::npos) << v.rows[0].name;
+    EXPECT_FALSE(AnyContains(Names(v), "<")) << "names are the visible texts, without markup";
+    EXPECT_GT(ReadInk(w, TextsOf(v.rows[0], cat), kWhite).red, 0) << "the keyword is shown in red: " << v.rows[0].name;
     const Json::Value seen = Requests(expected.at(cat).first);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0]["query"].asString().rfind(expected.at(cat).second, 0), 0u) << seen[0]["query"].asString();
     EXPECT_EQ(seen[0]["cookie"].asString(), kCookie);
-    EXPECT_TRUE(Screenshot(w, L"findwell_" + Widen(kCategoryFiles[cat]) + ScaleSuffix(s)));
+    EXPECT_TRUE(Screenshot(w, L"findwell_" + Widen(kCategoryFiles[cat]) + ScaleSuffix()));
   }
   // The file search stamps the present second.
   const std::string fq = Requests(Api("userfile/search"))[0]["query"].asString();
@@ -258,25 +346,59 @@ TEST_F(Dialog, EveryCategoryShowsItsRowsAndSwitchingSearchesOnlyWhenNeeded) {
 
   // Back to contacts with the same text and rows: no new request.
   PressKey(VK_TAB);
-  ASSERT_TRUE(WaitFor([&] { return Now()["category"].asInt() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Now(false).category == 0; }));
   // A click on the task option: rows for the same text are still there.
-  const Json::Value opt = Now()["options"][1]["state"]["rect"];
-  ClickAt(w, (opt[0].asInt() + opt[2].asInt()) / 2, (opt[1].asInt() + opt[3].asInt()) / 2);
-  ASSERT_TRUE(WaitFor([&] { return Now()["category"].asInt() == 1; }));
+  ClickCentre(Now(false).tabs[1]);
+  ASSERT_TRUE(WaitFor([&] { return Now(false).category == 1; }));
   Settle(700);
   EXPECT_EQ(Requests(Api("contact/get_all_list")).size(), 1u);
   EXPECT_EQ(Requests(Api("schedules/advance_search")).size(), 1u);
+  EXPECT_GE(Now().rows.size(), 1u);
 
   // A new text searches the current category at the next tick; switching to a
   // category that still holds the old text's rows searches again.
   // Back into the box, then more text.
   FocusBox();
   TypeText(L" 3.2");
-  s = WaitAnswer(1, "zenqo 3.2");
+  v = WaitAnswer(1, "zenqo 3.2");
   EXPECT_EQ(Requests(Api("schedules/advance_search")).size(), 2u);
   PressKey(VK_TAB);
   WaitAnswer(2, "zenqo 3.2");
   EXPECT_EQ(Queries(Requests(Api("calendar/search"))).back(), "keyword=zenqo%203.2&start=0&limit=20");
+}
+
+TEST_F(Dialog, TheTaskOptionAndARowWorkThroughTheirDefaultActionsAlone) {
+  // A screen reader's user: no key, no click, only MSAA's default actions.
+  HWND w = Open();
+  ASSERT_NE(w, nullptr);
+  View v = Search(L"zenqo");
+  const zq::msaa::AccObject tasks = v.tab_objects[1];
+  ASSERT_TRUE(tasks) << Describe(v);
+  EXPECT_EQ(tasks.Role(), ROLE_SYSTEM_PAGETAB);
+  EXPECT_FALSE(tasks.Has(STATE_SYSTEM_SELECTED));
+  EXPECT_TRUE(v.tab_objects[0].Has(STATE_SYSTEM_SELECTED));
+  ASSERT_EQ(tasks.DoDefaultAction(), S_OK);
+  v = WaitAnswer(1, "zenqo");
+  EXPECT_TRUE(v.tab_objects[1].Has(STATE_SYSTEM_SELECTED));
+  EXPECT_FALSE(v.tab_objects[0].Has(STATE_SYSTEM_SELECTED));
+  ASSERT_EQ(Requests(Api("schedules/advance_search")).size(), 1u) << "the option searched its category";
+  ASSERT_GE(v.rows.size(), 2u);
+
+  // The second row, chosen by its default action: the host hears of it as of a click.
+  Json::Value answer;
+  Json::Reader().parse(Http("GET", Api("schedules/advance_search") + "?keyword=zenqo&start=0&limit=20"), answer);
+  const Json::Value& t = answer["data"]["list"][1];
+  const RowView row = v.rows[1];
+  EXPECT_TRUE(row.acc.Has(STATE_SYSTEM_SELECTABLE));
+  EXPECT_FALSE(row.selected());
+  ASSERT_EQ(row.acc.DoDefaultAction(), S_OK);
+  const std::vector<Click> got = WaitClicks();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, 1);
+  EXPECT_EQ(got[0].first, t["gid"].asInt64());
+  EXPECT_EQ(got[0].second, t["manage_uid"].asInt64());
+  EXPECT_NE(got[0].url.find(t["sch_id"].asString() + ".html"), std::string::npos) << got[0].url;
+  ASSERT_TRUE(WaitFor([&] { return Now().cursel == 1; })) << "the row chosen is the current row, as by a click";
 }
 
 TEST_F(Dialog, ScrollingToTheEndLoadsTheNextPage) {
@@ -284,27 +406,27 @@ TEST_F(Dialog, ScrollingToTheEndLoadsTheNextPage) {
   ASSERT_NE(w, nullptr);
   Search(L"zenqo");
   PressKey(VK_TAB);
-  Json::Value s = WaitAnswer(1, "zenqo");
-  ASSERT_EQ(Rows(s, 1).size(), 20u);
-  EXPECT_EQ(s["lists"][1]["total"].asInt(), 45);
-  const std::string firstTitle = RowText(Rows(s, 1)[0], "task_title");
-  const Json::Value& rect = s["lists"][1]["state"]["rect"];
-  const int x = (rect[0].asInt() + rect[2].asInt()) / 2, y = (rect[1].asInt() + rect[3].asInt()) / 2;
+  View v = WaitAnswer(1, "zenqo");
+  ASSERT_EQ(v.rows.size(), 20u);
+  const std::string firstTitle = v.rows[0].name;
+  EXPECT_TRUE(v.rows[19].acc.Has(STATE_SYSTEM_OFFSCREEN)) << "the last row of the page is below the fold";
+  const POINT centre = Centre(v.list_rect);
   const std::string tasks = Api("schedules/advance_search");
   ASSERT_TRUE(WaitFor([&] {
-    WheelAt(w, x, y, -5);
+    WheelAt(centre, -5);
     return Requests(tasks).size() >= 2;
   }));
-  ASSERT_TRUE(WaitFor([&] { return Rows(Now(), 1).size() == 40; }));
+  ASSERT_TRUE(WaitFor([&] { return Now().rows.size() == 40; }));
   EXPECT_EQ(Queries(Requests(tasks))[1], "keyword=zenqo&start=20&limit=20");
-  s = Now();
-  EXPECT_EQ(RowText(Rows(s, 1)[0], "task_title"), firstTitle) << "the first page stays";
+  v = Now();
+  EXPECT_EQ(v.rows[0].name, firstTitle) << "the first page stays";
   ASSERT_TRUE(WaitFor([&] {
-    WheelAt(w, x, y, -5);
-    return Rows(Now(), 1).size() == 45;
+    WheelAt(centre, -5);
+    return Now().rows.size() == 45;
   }));
+  // All 45 of the service's total are shown: no further page is asked for.
   Settle(300);
-  WheelAt(w, x, y, -5);
+  WheelAt(centre, -5);
   Settle(700);
   const auto q = Queries(Requests(tasks));
   EXPECT_EQ(q, (std::vector<std::string>{"keyword=zenqo&start=0&limit=20", "keyword=zenqo&start=20&limit=20",
@@ -315,49 +437,66 @@ TEST_F(Dialog, KeysMoveBetweenTheBoxCategoriesAndRows) {
   HWND w = Open();
   ASSERT_NE(w, nullptr);
   Search(L"zenqo");
-  // Down from the box selects the first contact row (row 0 is a header).
+  // Down from the box selects the first contact row (row 0 is a heading).
   PressKey(VK_DOWN);
-  ASSERT_TRUE(WaitFor([&] { return Now()["lists"][0]["cursel"].asInt() == 1; }));
-  EXPECT_EQ(Now()["focus"].asString(), "member_list");
-  Json::Value s = Now();
-  EXPECT_EQ(Rows(s, 0)[1]["controls"]["member_name"]["textcolor"].asUInt(), 0xFFFFFFFFu);
+  ASSERT_TRUE(WaitFor([&] { return Now().cursel == 1; }));
+  View v = Now();
+  EXPECT_EQ(v.focus, Focus::kList);
+  EXPECT_EQ(v.category, 0);
+  EXPECT_TRUE(v.rows[1].acc.Has(STATE_SYSTEM_FOCUSED)) << "the current row has the focus";
+  // Selected: white text on the selection colour.
+  Ink ink = ReadInk(w, TitleBand(v.rows[1], true), kSelectedRow);
+  EXPECT_GT(ink.white, 0);
+  EXPECT_EQ(ink.dark, 0);
   // Up on the first contact goes back to the box and clears the selection.
   PressKey(VK_UP);
-  ASSERT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "search_text"; }));
-  s = Now();
-  EXPECT_EQ(s["lists"][0]["cursel"].asInt(), -1);
-  EXPECT_EQ(Rows(s, 0)[1]["controls"]["member_name"]["textcolor"].asUInt(), 0xFF151515u);
+  ASSERT_TRUE(WaitFor([&] { return Now(false).focus == Focus::kBox; }));
+  v = Now();
+  EXPECT_EQ(v.cursel, -1);
+  ink = ReadInk(w, TitleBand(v.rows[1], true), kWhite);
+  EXPECT_GT(ink.dark, 0) << "dark text again once unselected";
+  EXPECT_EQ(ink.orange, 0);
 
   PressKey(VK_TAB);
   WaitAnswer(1, "zenqo");
   PressKey(VK_DOWN);  // from the option: row 0 of the task list
-  ASSERT_TRUE(WaitFor([&] { return Now()["lists"][1]["cursel"].asInt() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Now().cursel == 0; }));
   PressKey(VK_DOWN);  // inside the list the kit moves on
-  ASSERT_TRUE(WaitFor([&] { return Now()["lists"][1]["cursel"].asInt() == 1; }));
-  s = Now();
-  const Json::Value& row = Rows(s, 1)[1];
-  EXPECT_EQ(row["controls"]["task_title"]["textcolor"].asUInt(), 0xFFFFFFFFu);
-  EXPECT_EQ(row["controls"]["user_name"]["textcolor"].asUInt(), 0x7FFFFFFFu);
-  EXPECT_EQ(row["controls"]["task_time"]["textcolor"].asUInt(), 0xFFFFFFFFu);
-  EXPECT_EQ(Rows(s, 1)[0]["controls"]["task_title"]["textcolor"].asUInt(), 0xFF151515u);
+  ASSERT_TRUE(WaitFor([&] { return Now().cursel == 1; }));
+  v = Now();
+  // The selected task: title and time white, owner half-white, all light on
+  // the selection colour; the unselected one above: dark title.
+  ink = ReadInk(w, TitleBand(v.rows[1]), kSelectedRow);
+  EXPECT_GT(ink.white, 0);
+  EXPECT_EQ(ink.dark, 0);
+  ink = ReadInk(w, SecondBand(v.rows[1]), kSelectedRow);
+  EXPECT_GT(ink.white, 0);
+  EXPECT_EQ(ink.dark, 0);
+  EXPECT_EQ(ink.grey, 0);
+  ink = ReadInk(w, TitleBand(v.rows[0]), kWhite);
+  EXPECT_GT(ink.dark, 0);
+  EXPECT_EQ(ink.orange, 0);
   PressKey(VK_UP);
-  ASSERT_TRUE(WaitFor([&] { return Now()["lists"][1]["cursel"].asInt() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Now().cursel == 0; }));
   PressKey(VK_UP);  // on the first row: back to the box
-  ASSERT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "search_text"; }));
-  EXPECT_EQ(Now()["lists"][1]["cursel"].asInt(), -1);
+  ASSERT_TRUE(WaitFor([&] { return Now(false).focus == Focus::kBox; }));
+  EXPECT_EQ(Now().cursel, -1);
 
   // Right and Left switch categories unless the box has the focus.
   PressKey(VK_DOWN);
-  ASSERT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "task_list"; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const View now = Now(false);
+    return now.focus == Focus::kList && now.category == 1;
+  }));
   PressKey(VK_RIGHT);
   WaitAnswer(2, "zenqo");
   PressKey(VK_LEFT);
-  ASSERT_TRUE(WaitFor([&] { return Now()["category"].asInt() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Now(false).category == 1; }));
   PressKey(VK_UP, 3);
-  ASSERT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "search_text"; }));
+  ASSERT_TRUE(WaitFor([&] { return Now(false).focus == Focus::kBox; }));
   PressKey(VK_RIGHT);  // the caret moves; the category stays
   Settle(300);
-  EXPECT_EQ(Now()["category"].asInt(), 1);
+  EXPECT_EQ(Now(false).category, 1);
 
   // Escape closes the window.
   PressKey(VK_ESCAPE);
@@ -370,15 +509,15 @@ TEST_F(Dialog, EnterHandsTheWebSearchForTheTypedTextToTheHost) {
   ASSERT_NE(w, nullptr);
   // In the collapsed state, with nothing typed.
   PressKey(VK_RETURN);
-  std::vector<Click> got;
-  ASSERT_TRUE(WaitFor([&] { got = TakeClicks(); return !got.empty(); }));
+  std::vector<Click> got = WaitClicks();
+  ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0].kind, 6);
   EXPECT_EQ(got[0].url, ServiceBase() + "/s?wd=&tn=zq_test&ch=6");
   // The keyword is percent-encoded: "&" and spaces must not change the query.
   TypeText(L"a b&c 搜");
-  ASSERT_TRUE(WaitFor([&] { return Now()["controls"]["search_text"]["text"].asString() == "a b&c 搜"; }));
+  ASSERT_TRUE(WaitFor([&] { return Now(false).box == "a b&c 搜"; }));
   PressKey(VK_RETURN);
-  ASSERT_TRUE(WaitFor([&] { got = TakeClicks(); return !got.empty(); }));
+  got = WaitClicks();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, 6);
   EXPECT_EQ(got[0].first, 0);
@@ -397,12 +536,13 @@ TEST_F(Dialog, ChoosingARowGivesItsKindIdsAndPageAddress) {
   HWND w = Open();
   ASSERT_NE(w, nullptr);
   const std::string web = ServiceBase();
-  Json::Value s = Search(L"zenqo");
+  View v = Search(L"zenqo");
+  ASSERT_EQ(v.rows.size(), 2u) << Describe(v);
   // A group chat row: kind 0, its group, user 0, its tid.
-  ClickRow(w, Rows(s, 0)[1]);
-  ASSERT_TRUE(WaitFor([&] { return Now()["lists"][0]["cursel"].asInt() == 1; }));
-  std::vector<Click> got;
-  ASSERT_TRUE(WaitFor([&] { auto c = TakeClicks(); got.insert(got.end(), c.begin(), c.end()); return !got.empty(); }));
+  ClickCentre(v.rows[1].rect);
+  ASSERT_TRUE(WaitFor([&] { return Now().cursel == 1; }));
+  std::vector<Click> got = WaitClicks();
+  ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0].kind, 0);
   EXPECT_EQ(got[0].first, kCurrentGroup);
   EXPECT_EQ(got[0].second, 0);
@@ -411,9 +551,9 @@ TEST_F(Dialog, ChoosingARowGivesItsKindIdsAndPageAddress) {
 
   // The answer's first element of each category, as the service sent it.
   auto firstOf = [&](const std::string& path, const std::string& query) {
-    Json::Value v;
-    Json::Reader().parse(Http("GET", path + "?" + query), v);
-    return v["data"]["list"][0];
+    Json::Value a;
+    Json::Reader().parse(Http("GET", path + "?" + query), a);
+    return a["data"]["list"][0];
   };
   const std::string q = "keyword=zenqo&start=0&limit=20";
   const std::map<int, std::string> codes = {{1, "/T"}, {2, "/R"}, {3, "/A"}, {4, "/R"}, {5, "/H"}, {6, "/V"}};
@@ -448,13 +588,11 @@ TEST_F(Dialog, ChoosingARowGivesItsKindIdsAndPageAddress) {
   for (int cat = 1; cat < 6; ++cat) {
     SCOPED_TRACE(kCategoryFiles[cat]);
     PressKey(VK_TAB);
-    s = WaitAnswer(cat, "zenqo");
-    ASSERT_GE(Rows(s, cat).size(), 1u);
-    ClickRow(w, Rows(s, cat)[0]);
-    got.clear();
-    ASSERT_TRUE(WaitFor([&] { auto c = TakeClicks(); got.insert(got.end(), c.begin(), c.end()); return !got.empty(); }))
-        << Json::FastWriter().write(Now()["lists"][cat]["cursel"]) << Json::FastWriter().write(Rows(s, cat)[0]["rect"])
-        << Now()["focus"].asString();
+    v = WaitAnswer(cat, "zenqo");
+    ASSERT_GE(v.rows.size(), 1u);
+    ClickCentre(v.rows[0].rect);
+    got = WaitClicks();
+    ASSERT_FALSE(got.empty()) << Describe(Now());
     EXPECT_EQ(got[0].kind, want[cat].kind);
     EXPECT_EQ(got[0].first, want[cat].first);
     EXPECT_EQ(got[0].second, want[cat].second);
@@ -464,22 +602,25 @@ TEST_F(Dialog, ChoosingARowGivesItsKindIdsAndPageAddress) {
 
   // A contact row: kind 0 with its group and user id and no tid.
   PressKey(VK_TAB);
-  ASSERT_TRUE(WaitFor([&] { return Now()["category"].asInt() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return Now(false).category == 0; }));
   FocusBox();
   PressKey(VK_BACK, 5);
-  s = Search(L"wang");
+  v = Search(L"wang");
+  ASSERT_GE(v.rows.size(), 2u);
   // Rows are ordered as the service sent them.
   Json::Value answer;
   Json::Reader().parse(Http("GET", Api("contact/get_all_list") + "?keyword=wang"), answer);
-  ClickRow(w, Rows(s, 0)[1]);
-  got.clear();
-  ASSERT_TRUE(WaitFor([&] { auto c = TakeClicks(); got.insert(got.end(), c.begin(), c.end()); return !got.empty(); }));
+  EXPECT_NE(v.rows[1].name.find(answer["data"]["list"][0]["user_name"].asString()), std::string::npos)
+      << v.rows[1].name;
+  ClickCentre(v.rows[1].rect);
+  got = WaitClicks();
+  ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0].kind, 0);
   EXPECT_EQ(got[0].first, answer["data"]["list"][0]["gid"].asInt64());
   EXPECT_EQ(got[0].second, answer["data"]["list"][0]["user_id"].asInt64());
   EXPECT_EQ(got[0].text, "");
-  // A header row is not chosen.
-  ClickRow(w, Rows(s, 0)[0]);
+  // A heading row is not chosen.
+  ClickCentre(v.rows[0].rect);
   Settle(300);
   EXPECT_TRUE(TakeClicks().empty());
 }
@@ -514,13 +655,12 @@ TEST_F(Dialog, AvatarsLandInTheFaceCacheAndTheNextDialogShowsThemWithoutARequest
   const std::wstring partner = L"face\\20017.jpg", chat = L"face\\chat\\T1002.jpg";
   Search(L"wang");
   ASSERT_TRUE(WaitFor([&] { return FileExists(wang); }));
+  uint32_t face = 0;
   ASSERT_TRUE(WaitFor([&] {
-    const Json::Value now = Now();
-    for (const auto& r : Rows(now, 0))
-      if (RowText(r, "member_name").find("王芳") != std::string::npos)
-        return r["controls"]["member_face"]["bkimage"].asString().find("100003.jpg") != std::string::npos;
-    return false;
-  })) << "the row shows its face once downloaded: " << Json::FastWriter().write(Rows(Now(), 0));
+    const View now = Now();
+    const RowView* r = RowNamed(now, "王芳");
+    return r && Saturated(face = ScreenPixel(w, FacePoint(*r)));
+  })) << "the row shows its face once downloaded: " << std::hex << face;
   PressKey(VK_BACK, 4);
   Search(L"sofia");
   ASSERT_TRUE(WaitFor([&] { return FileExists(sofia) && FileExists(partner); }));
@@ -536,25 +676,29 @@ TEST_F(Dialog, AvatarsLandInTheFaceCacheAndTheNextDialogShowsThemWithoutARequest
   w = Open();
   ASSERT_NE(w, nullptr);
   ResetService();
-  Json::Value s = Search(L"wang");
-  bool shown = false;
-  for (const auto& r : Rows(s, 0))
-    if (RowText(r, "member_name").find("王芳") != std::string::npos)
-      shown = r["controls"]["member_face"]["bkimage"].asString().find("100003.jpg") != std::string::npos;
-  EXPECT_TRUE(shown) << "shown at once from the cache";
+  View v = Search(L"wang");
+  const RowView* fang = RowNamed(v, "王芳");
+  ASSERT_NE(fang, nullptr) << Describe(v);
+  face = ScreenPixel(w, FacePoint(*fang));
+  EXPECT_TRUE(Saturated(face)) << "shown at once from the cache: " << std::hex << face;
   PressKey(VK_BACK, 4);
-  s = Search(L"sofia");
-  ASSERT_GE(Rows(s, 0).size(), 2u);
-  EXPECT_NE(Rows(s, 0)[1]["controls"]["group_img"]["bkimage"].asString().find("20017.jpg"), std::string::npos)
-      << "the partner organisation's avatar beside the row";
-  EXPECT_NE(Rows(s, 0)[1]["controls"]["group_img_mask"]["bkimage"].asString().find("mask_normal"), std::string::npos);
+  v = Search(L"sofia");
+  ASSERT_GE(v.rows.size(), 2u);
+  // The partner organisation's avatar at the row's right, inside the
+  // rounding frame of an unselected row (white corners).
+  const RECT& r = v.rows[1].rect;
+  const POINT badge{r.right - Scaled(20 + 20 - 2 - 9), r.top + Scaled(5 + 3 + 9)};
+  const uint32_t org = ScreenPixel(w, badge);
+  EXPECT_TRUE(Saturated(org)) << "the partner organisation's avatar beside the row: " << std::hex << org;
+  const uint32_t corner = ScreenPixel(w, POINT{r.right - Scaled(20 + 20 - 2), r.top + Scaled(5 + 3)});
+  EXPECT_TRUE(zq::test::Near(corner, kWhite, 0x20)) << "the frame's corner: " << std::hex << corner;
   PressKey(VK_BACK, 5);
-  s = Search(L"dev");
+  Search(L"dev");
   Settle(500);
   EXPECT_EQ(Requests("/face/").size(), 0u);
   EXPECT_EQ(Requests("/gface/").size(), 0u);
   EXPECT_EQ(Requests("/tface/").size(), 0u);
-  Screenshot(w, L"findwell_member_faces" + ScaleSuffix(s));
+  Screenshot(w, L"findwell_member_faces" + ScaleSuffix());
 }
 
 TEST_F(Dialog, AFailedAvatarIsNotCachedAndIsAskedForAgain) {
@@ -617,27 +761,31 @@ TEST_F(Dialog, ANewTextCancelsTheSearchInFlightAndABrokenAnswerLeavesTheListQuie
   Behave("path=" + contacts + "&mode=delay&ms=3000&count=1");
   TypeText(L"sofia");
   ASSERT_TRUE(WaitFor([&] { return Requests(contacts).size() == 1; }));
+  View v = Now(false);
+  EXPECT_EQ(v.searching, "正在搜索关于“sofia”的成员") << "busy while the answer is held";
+  EXPECT_EQ(ReadListPicture(w, v), ListPicture::kSearching);
   PressKey(VK_BACK, 5);
   TypeText(L"wang");
-  Json::Value s = WaitAnswer(0, "wang");
+  v = WaitAnswer(0, "wang");
   Settle(3500);  // the held answer would have arrived by now
-  s = Now();
-  const auto names = Titles(Rows(s, 0), "member_name");
+  v = Now();
+  const auto names = Names(v);
   EXPECT_TRUE(AnyContains(names, "王芳"));
   EXPECT_FALSE(AnyContains(names, "Sofia")) << "the cancelled search's answer is dropped";
 
   // An answer that is not JSON: busy display gone, no rows, no picture.
   Behave("path=" + Api("schedules/advance_search") + "&mode=garbage&count=1");
   PressKey(VK_TAB);
-  s = WaitAnswer(1, "wang");
-  EXPECT_EQ(Rows(s, 1).size(), 0u);
-  EXPECT_EQ(s["lists"][1]["state"]["bkimage"].asString(), "");
-  EXPECT_FALSE(s["controls"]["searching_text"]["visible"].asBool());
+  v = WaitAnswer(1, "wang");
+  EXPECT_EQ(v.rows.size(), 0u);
+  EXPECT_EQ(ReadListPicture(w, v), ListPicture::kNone);
+  EXPECT_EQ(v.searching, "");
   // A real answer without rows shows the empty picture.
   PressKey(VK_TAB);
-  s = WaitAnswer(2, "wang");
-  EXPECT_EQ(Rows(s, 2).size(), 0u);
-  EXPECT_NE(s["lists"][2]["state"]["bkimage"].asString().find("list_empty.png"), std::string::npos);
+  v = WaitAnswer(2, "wang");
+  EXPECT_EQ(v.rows.size(), 0u);
+  EXPECT_EQ(ReadListPicture(w, v), ListPicture::kEmpty);
+  Screenshot(w, L"findwell_empty" + ScaleSuffix());
 }
 
 TEST_F(Dialog, TheSystemCloseCommandAndTheQuitRequestEndTheDialog) {
@@ -731,7 +879,10 @@ TEST_F(Dialog, TheHostsCallbackMayCloseAndShowAndRunsOnTheDialogThread) {
   ASSERT_TRUE(WaitFor([&] { return LoginGroups().size() == 2; }));
   wnd_ = again;
   SetForegroundWindow(again);
-  ASSERT_TRUE(WaitFor([&] { return State(again)["focus"].asString() == "search_text_mini"; }));
+  ASSERT_TRUE(WaitFor([&] {
+    const View now = Read(again, false);
+    return now.focus == Focus::kBox && !now.expanded;
+  }));
 
   // Closing from the callback alone closes it.
   SetClickHook([](const Click&) { fw_.close(); });
@@ -790,14 +941,14 @@ TEST_F(Dialog, AFaceThatFailsIsNotAskedForOnEverySearch) {
   const std::string david = "/face/10086/100013";
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    Json::Value s = Search(L"david");
-    ASSERT_TRUE(AnyContains(Titles(Rows(s, 0), "member_name"), "Müller"));
+    View v = Search(L"david");
+    ASSERT_TRUE(AnyContains(Names(v), "Müller")) << Describe(v);
     if (i == 0) {
       ASSERT_TRUE(WaitFor([&] { return Requests(david).size() == 1; }));
     }
     Settle(200);  // a download, if any, would be on its way
     PressKey(VK_BACK, 5);
-    ASSERT_TRUE(WaitFor([&] { return !Now()["expanded"].asBool(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Now(false).expanded; }));
   }
   Settle(500);
   EXPECT_GE(Requests(david).size(), 1u);
@@ -815,19 +966,11 @@ TEST_F(Dialog, FacesShowUnderFoldersWithQuotesAmpersandsAndChineseNames) {
     ASSERT_TRUE(WaitFor([&] { return FileExists(L"face\\10086\\100003.jpg"); }));
     // The row's face is drawn: its picture is a saturated colour field, the
     // row behind it white or grey.
-    bool drawn = false;
     uint32_t c = 0;
     ASSERT_TRUE(WaitFor([&] {
-      const Json::Value now = Now();
-      for (const auto& r : Rows(now, 0)) {
-        if (RowText(r, "member_name").find("王芳") == std::string::npos) continue;
-        const Json::Value& rc = r["controls"]["member_face"]["rect"];
-        c = ScreenPixel(w, rc[0].asInt() + 4, rc[1].asInt() + 4);
-        const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
-        const int hi = std::max({red, green, blue}), lo = std::min({red, green, blue});
-        drawn = hi - lo > 60;
-      }
-      return drawn;
+      const View now = Now();
+      const RowView* r = RowNamed(now, "王芳");
+      return r && Saturated(c = ScreenPixel(w, FacePoint(*r)));
     })) << "face pixel " << std::hex << c;
     Screenshot(w, L"findwell_faces_folder_" + std::to_wstring(Narrow(name).size()) + L".png");
     fw_.close();
@@ -839,14 +982,14 @@ TEST_F(Dialog, FacesShowUnderFoldersWithQuotesAmpersandsAndChineseNames) {
 TEST_F(Dialog, TheEnterTipHidesFromEighteenCharacters) {
   HWND w = Open();
   ASSERT_NE(w, nullptr);
-  const int fits = 17 * Now()["scale"].asInt() / 100;
+  const int fits = 17 * Scale() / 100;
   TypeText(std::wstring(fits, L'x'));
-  ASSERT_TRUE(WaitFor([&] { return Now()["controls"]["search_text"]["text"].asString().size() == size_t(fits); }));
-  EXPECT_TRUE(Now()["controls"]["search_tips"]["visible"].asBool()) << fits << " characters";
+  ASSERT_TRUE(WaitFor([&] { return Now(false).box.size() == size_t(fits); }));
+  EXPECT_TRUE(Now(false).tips) << fits << " characters";
   TypeText(L"x");
-  ASSERT_TRUE(WaitFor([&] { return !Now()["controls"]["search_tips"]["visible"].asBool(); })) << fits + 1;
+  ASSERT_TRUE(WaitFor([&] { return !Now(false).tips; })) << fits + 1;
   PressKey(VK_BACK);
-  ASSERT_TRUE(WaitFor([&] { return Now()["controls"]["search_tips"]["visible"].asBool(); })) << "back to " << fits;
+  ASSERT_TRUE(WaitFor([&] { return Now(false).tips; })) << "back to " << fits;
 }
 
 TEST_F(Dialog, SelectedRowsRecolourTheirLabelsAndCalendarRowsHideTheGroupColumn) {
@@ -854,71 +997,82 @@ TEST_F(Dialog, SelectedRowsRecolourTheirLabelsAndCalendarRowsHideTheGroupColumn)
   ASSERT_NE(w, nullptr);
   // "e" gives several rows in every category, calendar entries with and without other organisations.
   Search(L"e");
-  struct Row {
-    int category;
-    std::map<std::string, unsigned> selected;    // label -> colour while selected
-    std::map<std::string, unsigned> unselected;
-  };
-  const Row rows[] = {
-      {2, {{"title", 0xFFFFFFFFu}, {"username", 0x00FFFFFFu}, {"time", 0x00FFFFFFu}},
-       {{"title", 0xFF151515u}, {"username", 0xFF999999u}, {"time", 0xFF999999u}}},
-      {4, {{"news_title", 0xFFFFFFFFu}, {"news_author", 0x00FFFFFFu}, {"news_time", 0x00FFFFFFu}},
-       {{"news_title", 0xFF151515u}, {"news_author", 0xFF999999u}, {"news_time", 0xFF999999u}}},
-      {5,
-       {{"file_name", 0xFFFFFFFFu}, {"file_size", 0xFFFFFFFFu}, {"user_name", 0xFFFFFFFFu}, {"update_time", 0xFFFFFFFFu}},
-       {{"file_name", 0xFF151515u}, {"file_size", 0xFF999999u}, {"user_name", 0xFF999999u}, {"update_time", 0xFF999999u}}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(kCategoryFiles[row.category]);
-    while (Now()["category"].asInt() != row.category) {
-      const int before = Now()["category"].asInt();
+  for (const int cat : {2, 4, 5}) {
+    SCOPED_TRACE(kCategoryFiles[cat]);
+    while (Now(false).category != cat) {
+      const int before = Now(false).category;
       PressKey(VK_TAB);
-      ASSERT_TRUE(WaitFor([&] { return Now()["category"].asInt() != before; }));
+      ASSERT_TRUE(WaitFor([&] { return Now(false).category != before; }));
     }
-    Json::Value s = WaitAnswer(row.category, "e");
-    ASSERT_GE(Rows(s, row.category).size(), 2u);
+    View v = WaitAnswer(cat, "e");
+    ASSERT_GE(v.rows.size(), 2u);
     PressKey(VK_DOWN);  // the first row, selected
-    ASSERT_TRUE(WaitFor([&] { return Now()["lists"][row.category]["cursel"].asInt() == 0; }));
-    s = Now();
-    // A file row without a size (a folder) hides its size label: find a row that shows one.
-    const Json::Value& first = Rows(s, row.category)[0];
-    for (const auto& [label, colour] : row.selected) {
-      if (!first["controls"][label]["visible"].asBool()) continue;
-      EXPECT_EQ(first["controls"][label]["textcolor"].asUInt(), colour) << label << " selected";
-    }
+    ASSERT_TRUE(WaitFor([&] { return Now().cursel == 0; }));
+    v = Now();
+    // Selected: every label light on the selection colour (white titles,
+    // white or faint white names and times).
+    Ink title = ReadInk(w, TitleBand(v.rows[0]), kSelectedRow);
+    Ink second = ReadInk(w, SecondBand(v.rows[0]), kSelectedRow);
+    EXPECT_GT(title.white, 0);
+    EXPECT_EQ(title.dark, 0);
+    EXPECT_GT(second.total, 0);
+    EXPECT_EQ(second.dark, 0);
+    EXPECT_EQ(second.grey, 0);
     PressKey(VK_DOWN);  // the next row: the first is unselected
-    ASSERT_TRUE(WaitFor([&] { return Now()["lists"][row.category]["cursel"].asInt() == 1; }));
-    s = Now();
-    for (const auto& [label, colour] : row.unselected)
-      EXPECT_EQ(Rows(s, row.category)[0]["controls"][label]["textcolor"].asUInt(), colour) << label << " unselected";
+    ASSERT_TRUE(WaitFor([&] { return Now().cursel == 1; }));
+    v = Now();
+    // Unselected: a dark title, grey names and times on white.
+    title = ReadInk(w, TitleBand(v.rows[0]), kWhite);
+    second = ReadInk(w, SecondBand(v.rows[0]), kWhite);
+    EXPECT_GT(title.dark, 0);
+    EXPECT_EQ(title.orange, 0);
+    EXPECT_GT(second.grey, 0);
+    EXPECT_EQ(second.dark, 0);
+    EXPECT_EQ(second.white, 0);
     PressKey(VK_UP, 2);
-    ASSERT_TRUE(WaitFor([&] { return Now()["focus"].asString() == "search_text"; }));
+    ASSERT_TRUE(WaitFor([&] { return Now(false).focus == Focus::kBox; }));
   }
 
-  // Calendar rows: a multi-organisation entry shows its group column; any
-  // other hides it and its gap, so the subject starts the line.
+  // Calendar rows: a multi-organisation entry shows its group column (the
+  // blue badge); any other hides it and its gap, so the names start below
+  // the subject. Each row is read where it shows, scrolling down.
   PressKey(VK_TAB, 3);  // file -> member -> task -> calendar
-  Json::Value s = WaitAnswer(2, "e");
+  View v = WaitAnswer(2, "e");
   Json::Value cal;
   Json::Reader().parse(Http("GET", Api("calendar/search") + "?keyword=e&start=0&limit=20"), cal);
   const Json::Value& list = cal["data"]["list"];
-  ASSERT_EQ(Rows(s, 2).size(), list.size());
+  ASSERT_EQ(v.rows.size(), list.size());
+  std::vector<bool> seen(list.size(), false);
   int hidden = 0, shown = 0;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-    SCOPED_TRACE(list[i]["content"].asString());
-    const Json::Value& c = Rows(s, 2)[i]["controls"];
-    const bool multi = list[i]["multi"].asInt() != 0;
-    EXPECT_EQ(c["group"]["visible"].asBool(), multi);
-    EXPECT_EQ(c["group_blank"]["visible"].asBool(), multi);
-    if (multi) {
-      ++shown;
-      EXPECT_NE(c["group_img"]["bkimage"].asString().find("calendar_cross_company.png"), std::string::npos);
-      EXPECT_GT(c["username"]["rect"][0].asInt(), c["title"]["rect"][0].asInt());
-    } else {
-      ++hidden;
-      EXPECT_EQ(c["username"]["rect"][0].asInt(), c["title"]["rect"][0].asInt()) << "the subject starts the line";
+  for (int round = 0; round < 20; ++round) {
+    v = Now();
+    ASSERT_EQ(v.rows.size(), list.size());
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+      const RowView& r = v.rows[i];
+      if (seen[i] || r.rect.top < v.list_rect.top || r.rect.bottom > v.list_rect.bottom) continue;
+      SCOPED_TRACE(list[i]["content"].asString());
+      seen[i] = true;
+      const bool multi = list[i]["multi"].asInt() != 0;
+      const RECT left{r.rect.left + Scaled(15), r.rect.top + (r.rect.bottom - r.rect.top) / 2,
+                      r.rect.left + Scaled(45), r.rect.bottom};
+      const Ink badge = ReadInk(w, left, kWhite);
+      const Ink titleInk = ReadInk(w, RECT{r.rect.left + Scaled(15), r.rect.top, r.rect.right - Scaled(45),
+                                           r.rect.top + (r.rect.bottom - r.rect.top) / 2}, kWhite);
+      const Ink names = ReadInk(w, SecondBand(r, 15), kWhite);
+      if (multi) {
+        ++shown;
+        EXPECT_GT(badge.blue, 0) << "the badge of an entry with other organisations";
+      } else {
+        ++hidden;
+        EXPECT_EQ(badge.blue, 0);
+        EXPECT_LE(std::abs(names.leftmost - titleInk.leftmost), Scaled(4)) << "the names start below the subject";
+      }
     }
+    if (std::all_of(seen.begin(), seen.end(), [](bool b) { return b; })) break;
+    WheelAt(Centre(v.list_rect), -1);
+    Settle(200);
   }
+  EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; })) << "every row came into view";
   EXPECT_GT(hidden, 0);
   EXPECT_GT(shown, 0);
 }
@@ -932,11 +1086,14 @@ class PartialFetchwell : public ::testing::Test {
   static void SetUpTestSuite() {
     Gdiplus::GdiplusStartupInput in;
     Gdiplus::GdiplusStartup(&gdiplus_, &in, nullptr);
+    com_ = std::make_unique<zq::msaa::ComApartment>();
     UseServiceEnvironment();
   }
   static ULONG_PTR gdiplus_;
+  static std::unique_ptr<zq::msaa::ComApartment> com_;
 };
 ULONG_PTR PartialFetchwell::gdiplus_ = 0;
+std::unique_ptr<zq::msaa::ComApartment> PartialFetchwell::com_;
 
 TEST_F(PartialFetchwell, FindwellBindsWhatItCallsAndWithoutItStillOpensAndHandsOnEnter) {
   wchar_t flag[32] = {};
@@ -987,24 +1144,24 @@ TEST_F(PartialFetchwell, FindwellBindsWhatItCallsAndWithoutItStillOpensAndHandsO
   HWND w = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (w = FindDialog()) != nullptr; }));
   SetForegroundWindow(w);
-  ASSERT_TRUE(WaitFor([&] { return State(w)["focus"].asString() == "search_text_mini"; }));
+  ASSERT_TRUE(WaitFor([&] { return Read(w, false).focus == Focus::kBox; }));
   TypeText(results ? L"wang" : L"abc");
-  ASSERT_TRUE(WaitFor([&] { return State(w)["expanded"].asBool(); }));
-  Json::Value s;
+  ASSERT_TRUE(WaitFor([&] { return Read(w, false).expanded; }));
+  View v;
   if (results) {
     // set_post_data is never called, so its absence changes nothing.
     ASSERT_TRUE(WaitFor([&] {
-      s = State(w);
-      return !s["controls"]["searching_text"]["visible"].asBool() && Rows(s, 0).size() >= 2;
+      v = Read(w);
+      return v.searching.empty() && v.rows.size() >= 2;
     }));
-    EXPECT_TRUE(AnyContains(Titles(Rows(s, 0), "member_name"), "王芳"));
+    EXPECT_TRUE(AnyContains(Names(v), "王芳"));
     EXPECT_EQ(Requests(Api("contact/get_all_list")).size(), 1u);
   } else {
     Settle(1200);  // two ticks: the searches cannot start
-    s = State(w);
-    EXPECT_TRUE(s["controls"]["searching_text"]["visible"].asBool());
-    EXPECT_EQ(s["controls"]["searching_text"]["text"].asString(), "正在搜索关于“abc”的成员");
-    EXPECT_EQ(Rows(s, 0).size(), 0u);
+    v = Read(w);
+    EXPECT_EQ(v.searching, "正在搜索关于“abc”的成员");
+    EXPECT_EQ(ReadListPicture(w, v), ListPicture::kSearching);
+    EXPECT_EQ(v.rows.size(), 0u);
     EXPECT_EQ(Requests("/api/").size(), 0u);
     if (variant == L"none") Screenshot(w, L"findwell_no_fetchwell.png");
   }

@@ -29,29 +29,6 @@ namespace {
 std::mutex g_clickMutex;
 std::vector<Click> g_clicks;
 std::function<void(const Click&)> g_clickHook;
-std::string g_probeAnswer;
-HWND g_sink = nullptr;
-
-LRESULT CALLBACK SinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COPYDATA) {
-    auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
-    if (cds && cds->lpData) g_probeAnswer.assign(static_cast<const char*>(cds->lpData), cds->cbData);
-    return TRUE;
-  }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-HWND Sink() {
-  if (g_sink) return g_sink;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = SinkProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"FindwellTestSink";
-  RegisterClassW(&wc);
-  g_sink = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-  return g_sink;
-}
-
 size_t Collect(char* data, size_t size, size_t n, void* out) {
   static_cast<std::string*>(out)->append(data, size * n);
   return size * n;
@@ -126,7 +103,6 @@ void UseServiceEnvironment() {
                               L"ZENQO_AVATAR_HOST", L"ZENQO_WORKSPACE_WEB", L"ZENQO_WEB_SEARCH"})
     SetEnvironmentVariableW(name, base.c_str());
   SetEnvironmentVariableW(L"ZENQO_WEB_SEARCH_PARTNER", L"zq_test");
-  SetEnvironmentVariableW(L"FINDWELL_TEST_PROBE", L"1");
 }
 
 bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms) { return zq::test::WaitUntil(done, timeout_ms); }
@@ -138,37 +114,168 @@ HWND FindDialog() {
   return (w && IsWindowVisible(w)) ? w : nullptr;
 }
 
-Json::Value State(HWND dialog) {
-  static const UINT probe = RegisterWindowMessageW(L"ZenqoFindwellProbe");
-  g_probeAnswer.clear();
-  DWORD_PTR result = 0;
-  if (!dialog || !SendMessageTimeoutW(dialog, probe, reinterpret_cast<WPARAM>(Sink()), 0, SMTO_NORMAL, 10000, &result))
-    return Json::Value();
-  Json::Value v;
-  if (!Json::Reader().parse(g_probeAnswer, v)) return Json::Value();
+const wchar_t* const kCategoryNames[6] = {L"成员", L"事务", L"日程", L"备忘", L"资讯", L"文件"};
+
+int Scale() { return static_cast<int>(zq::test::DpiScale() * 100 + 0.5f); }
+int Scaled(int px) { return px * Scale() / 100; }
+
+namespace {
+
+// The search box: the dialog's native edit that shows (it shows while it
+// has the focus; otherwise the window paints its text). Without one, an
+// edit that has a place, for where the box is.
+HWND BoxEdit(HWND dialog, bool& shown) {
+  HWND placed = nullptr;
+  shown = false;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[16] = {};
+    GetClassNameW(c, cls, 16);
+    if (_wcsicmp(cls, L"Edit") != 0) continue;
+    if (IsWindowVisible(c)) {
+      shown = true;
+      return c;
+    }
+    RECT r{};
+    GetWindowRect(c, &r);
+    if (r.right - r.left > 1 && r.bottom - r.top > 1) placed = c;
+  }
+  return placed;
+}
+
+std::string EditText(HWND edit) {
+  wchar_t buf[512] = {};
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, 5000, &n)) return {};
+  return Narrow(std::wstring(buf, static_cast<size_t>(n)));
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
+View Read(HWND dialog, bool with_rows) {
+  View v;
+  if (!dialog || !IsWindow(dialog)) return v;
+  RECT wr{};
+  GetWindowRect(dialog, &wr);
+  v.height = wr.bottom - wr.top;
+  bool shown = false;
+  HWND edit = BoxEdit(dialog, shown);
+  if (edit) GetWindowRect(edit, &v.box_rect);
+  if (!shown) edit = nullptr;
+  if (edit) v.box = EditText(edit);
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  const bool have_gui = GetGUIThreadInfo(thread, &gui) != 0;
+  if (have_gui && gui.hwndFocus && gui.hwndFocus == edit) v.focus = Focus::kBox;
+
+  const zq::msaa::AccObject client = zq::msaa::AccObject::FromWindow(dialog);
+  if (!client) return v;
+  v.ok = true;
+  int tabs = 0;
+  for (const zq::msaa::AccObject& c : client.Children()) {
+    const long role = c.Role();
+    if (role == ROLE_SYSTEM_PAGETAB) {
+      const std::wstring name = c.Name();
+      for (int i = 0; i < 6; ++i) {
+        if (name != kCategoryNames[i]) continue;
+        ++tabs;
+        v.tabs[i] = c.Location();
+        v.tab_objects[i] = c;
+        if (c.Has(STATE_SYSTEM_SELECTED)) v.category = i;
+      }
+    } else if (role == ROLE_SYSTEM_LIST && !c.Has(STATE_SYSTEM_INVISIBLE)) {
+      v.list = c;
+      v.list_rect = c.Location();
+    } else if (role == ROLE_SYSTEM_STATICTEXT && !c.Has(STATE_SYSTEM_INVISIBLE)) {
+      const std::string name = Narrow(c.Name());
+      if (name.rfind("正在搜索", 0) == 0) v.searching = name;
+      else if (name == "按Enter使用浏览器搜索") v.tips = true;
+    }
+  }
+  v.expanded = tabs == 6;
+  if (v.list && with_rows) {
+    int index = 0;
+    for (const zq::msaa::AccObject& r : v.list.Children()) {
+      if (r.Role() != ROLE_SYSTEM_LISTITEM) continue;
+      RowView row;
+      row.name = Narrow(r.Name());
+      row.state = r.State();
+      row.rect = r.Location();
+      row.acc = r;
+      if (row.selected()) v.cursel = index;
+      v.rows.push_back(row);
+      ++index;
+    }
+  }
+  if (v.focus == Focus::kNone && have_gui && gui.hwndFocus == dialog) {
+    const zq::msaa::AccObject f = client.Focus();
+    const long role = f.Role();
+    if (role == ROLE_SYSTEM_PAGETAB) v.focus = Focus::kOption;
+    else if (role == ROLE_SYSTEM_LIST || role == ROLE_SYSTEM_LISTITEM) v.focus = Focus::kList;
+  }
   return v;
 }
 
-const Json::Value& Rows(const Json::Value& state, int category) { return state["lists"][category]["rows"]; }
+bool Saturated(uint32_t c) {
+  const int r = zq::test::Red(c), g = zq::test::Green(c), b = zq::test::Blue(c);
+  return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+}
 
-std::string RowText(const Json::Value& row, const char* name) { return row["controls"][name]["text"].asString(); }
+Ink ReadInk(HWND dialog, const RECT& area, uint32_t background) {
+  Ink ink;
+  zq::test::Repaint(dialog);
+  const zq::test::Pixels px = zq::test::GrabScreen(area);
+  for (int y = 0; y < px.h; ++y) {
+    for (int x = 0; x < px.w; ++x) {
+      const uint32_t c = px.At(x, y);
+      if (zq::test::Near(c, background, 24)) continue;
+      ++ink.total;
+      if (ink.leftmost < 0 || x < ink.leftmost) ink.leftmost = x;
+      const int r = zq::test::Red(c), g = zq::test::Green(c), b = zq::test::Blue(c);
+      if (std::max({r, g, b}) < 0x50) ++ink.dark;
+      if (zq::test::Near(c, 0x999999, 0x14)) ++ink.grey;
+      if (std::min({r, g, b}) > 0xE8) ++ink.white;
+      if (r > 0xC0 && g < 0x60 && b < 0x60) ++ink.red;
+      if (zq::test::Near(c, 0x2D8CF0, 0x28)) ++ink.blue;
+      if (zq::test::Near(c, 0xFF8C00, 0x18)) ++ink.orange;
+    }
+  }
+  if (ink.leftmost >= 0) ink.leftmost += area.left;
+  return ink;
+}
+
+ListPicture ReadListPicture(HWND dialog, const View& v) {
+  if (!v.list) return ListPicture::kNone;
+  // Where the list draws its picture (centred, below the top).
+  const RECT area{v.list_rect.left + Scaled(200), v.list_rect.top + Scaled(70), v.list_rect.left + Scaled(300),
+                  v.list_rect.top + Scaled(210)};
+  if (!Contains(v.list_rect, area)) return ListPicture::kNone;
+  const Ink ink = ReadInk(dialog, area, 0xFFFFFF);
+  if (ink.orange > 10) return ListPicture::kSearching;  // the orange magnifier
+  if (ink.total > 10) return ListPicture::kEmpty;        // the grey page and "无结果"
+  return ListPicture::kNone;
+}
 
 void TypeText(const std::wstring& text) { zq::test::TypeText(text); }
 
 void PressKey(WORD vk, int times) { zq::test::PressKey(vk, zq::test::kNoModifier, times); }
 
-void ClickAt(HWND wnd, int x, int y) { zq::test::Click(zq::test::ClientPoint(wnd, x, y)); }
+POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-void ClickRow(HWND wnd, const Json::Value& row) {
-  const Json::Value& r = row["rect"];
-  ClickAt(wnd, (r[0].asInt() + r[2].asInt()) / 2, (r[1].asInt() + r[3].asInt()) / 2);
-}
+void ClickAt(POINT p) { zq::test::Click(p); }
 
-void WheelAt(HWND wnd, int x, int y, int notches) { zq::test::Wheel(zq::test::ClientPoint(wnd, x, y), notches); }
+void ClickCentre(const RECT& r) { zq::test::Click(Centre(r)); }
 
-uint32_t ScreenPixel(HWND wnd, int x, int y) {
+void WheelAt(POINT p, int notches) { zq::test::Wheel(p, notches); }
+
+uint32_t ScreenPixel(HWND wnd, POINT p) {
   zq::test::Repaint(wnd);
-  return zq::test::PixelAt(zq::test::ClientPoint(wnd, x, y));
+  return zq::test::PixelAt(p);
 }
 
 bool Screenshot(HWND wnd, const std::wstring& name) {

@@ -11,8 +11,5 @@ ItemClickCallback GetItemClickCallback();
 // The dialog window is being destroyed (whoever closed it): show_search_dlg
 // no longer treats it as the open dialog and queues a new one behind it.
 void DialogWindowGone();
-// Whether the test-probe message is answered (FINDWELL_TEST_PROBE=1 when the
-// dialog opened).
-bool ProbeEnabled();
 
 }  // namespace findwell

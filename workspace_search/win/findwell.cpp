@@ -27,7 +27,6 @@ constexpr int kSkinResourceId = 131;
 
 HMODULE g_module = nullptr;
 std::atomic<ItemClickCallback> g_callback{nullptr};
-std::atomic<bool> g_probe{false};
 
 DialogLifecycle& Lifecycle() {
   static DialogLifecycle* lifecycle = new DialogLifecycle;  // lives for the process
@@ -35,12 +34,6 @@ DialogLifecycle& Lifecycle() {
 }
 
 HWND AsWindow(DialogLifecycle::Window w) { return reinterpret_cast<HWND>(w); }
-
-bool EnvIsOne(const wchar_t* name) {
-  wchar_t buf[8] = {};
-  const DWORD n = GetEnvironmentVariableW(name, buf, 8);
-  return n == 1 && buf[0] == L'1';
-}
 
 void GiveSkinToKit() {
   skinkit::PaintManager::SetInstance(g_module);
@@ -58,7 +51,6 @@ void GiveSkinToKit() {
 void RunDialog(const DialogStart& start) {
   GiveSkinToKit();
   RefreshServiceSettings();
-  g_probe = EnvIsOne(L"FINDWELL_TEST_PROBE");
   CFaceManager::Instance().NewDialog();
 
   auto* wnd = new CMainWnd;
@@ -107,8 +99,6 @@ DWORD WINAPI DialogThread(void*) {
 ItemClickCallback GetItemClickCallback() { return g_callback.load(); }
 
 void DialogWindowGone() { Lifecycle().WindowGone(); }
-
-bool ProbeEnabled() { return g_probe.load(); }
 
 namespace {
 

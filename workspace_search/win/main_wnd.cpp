@@ -1,7 +1,5 @@
 #include "win/main_wnd.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -61,7 +59,7 @@ void Deliver(const ItemClick& click) {
 
 }  // namespace
 
-CMainWnd::CMainWnd() { m_probeMessage = RegisterWindowMessageW(L"ZenqoFindwellProbe"); }
+CMainWnd::CMainWnd() = default;
 
 CMainWnd::~CMainWnd() {
   // No answer may reach the controllers that go away with this object.
@@ -590,100 +588,11 @@ LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BO
       OnTimerTick();
       return 0;
     }
-    if (msg == m_probeMessage && m_probeMessage != 0 && ProbeEnabled()) {
-      AnswerProbe(reinterpret_cast<HWND>(wParam));
-      return 1;
-    }
   } catch (...) {
     return 0;
   }
   handled = FALSE;
   return 0;
-}
-
-// ---- test probe ------------------------------------------------------------------
-// With FINDWELL_TEST_PROBE=1 in the environment, the window answers the
-// registered message "ZenqoFindwellProbe" (wParam: a window of the asking
-// thread) with a WM_COPYDATA that describes what it shows, as JSON: the
-// tests read rows back without guessing from pixels.
-namespace {
-Json::Value ControlState(skinkit::Control* c) {
-  Json::Value v(Json::objectValue);
-  const RECT& rc = c->GetPos();
-  v["rect"].append(static_cast<int>(rc.left));
-  v["rect"].append(static_cast<int>(rc.top));
-  v["rect"].append(static_cast<int>(rc.right));
-  v["rect"].append(static_cast<int>(rc.bottom));
-  v["visible"] = c->IsVisible();
-  v["text"] = U(c->GetText());
-  v["bkimage"] = U(c->GetBkImage());
-  if (auto* l = dynamic_cast<skinkit::Label*>(c)) {
-    v["textcolor"] = static_cast<Json::UInt>(l->GetTextColor());
-    v["tooltip"] = U(l->GetToolTip());
-  }
-  return v;
-}
-
-void NamedDescendants(skinkit::Control* c, Json::Value& out) {
-  auto* container = dynamic_cast<skinkit::Container*>(c);
-  if (!container) return;
-  for (int i = 0; i < container->GetCount(); ++i) {
-    skinkit::Control* child = container->GetItemAt(i);
-    if (!child) continue;
-    if (!child->GetName().empty()) out[U(child->GetName())] = ControlState(child);
-    NamedDescendants(child, out);
-  }
-}
-}  // namespace
-
-void CMainWnd::AnswerProbe(HWND to) {
-  if (!IsWindow(to)) return;
-  m_pm.UpdateLayout();  // rows added since the last paint get their places
-  Json::Value s(Json::objectValue);
-  s["expanded"] = m_expanded;
-  s["category"] = m_category;
-  s["tab"] = m_tab ? m_tab->GetCurSel() : -1;
-  s["scale"] = m_pm.GetDpiScale();
-  s["group"] = static_cast<Json::Int64>(CAccountContext::Instance().CurrentGroupId());
-  skinkit::Control* focus = m_pm.GetFocus();
-  s["focus"] = focus ? U(focus->GetName()) : std::string();
-  for (const wchar_t* name : {L"searh_box_mini", L"searh_box", L"search_text_mini", L"search_text", L"searching_text",
-                              L"search_tips"})
-    if (skinkit::Control* c = m_pm.FindControl(name)) s["controls"][U(name)] = ControlState(c);
-  for (int i = 0; i < kCategoryCount; ++i) {
-    Json::Value& opt = s["options"][i];
-    opt["selected"] = m_options[i] && m_options[i]->IsSelected();
-    if (m_options[i]) opt["state"] = ControlState(m_options[i]);
-    skinkit::List* list = m_lists[i];
-    Json::Value& l = s["lists"][i];
-    l["total"] = m_controllers[i] ? m_controllers[i]->total() : 0;
-    l["keyword"] = m_controllers[i] ? m_controllers[i]->keyword() : std::string();
-    if (!list) continue;
-    l["state"] = ControlState(list);
-    l["cursel"] = list->GetCurSel();
-    l["scroll"].append(static_cast<int>(list->GetScrollPos().cy));
-    l["scroll"].append(static_cast<int>(list->GetScrollRange().cy));
-    l["rows"] = Json::Value(Json::arrayValue);
-    for (int r = 0; r < list->GetCount(); ++r) {
-      skinkit::Control* row = list->GetItemAt(r);
-      Json::Value rv = ControlState(row);
-      auto* rr = dynamic_cast<CResultRowUI*>(row);
-      rv["header"] = rr && rr->IsHeader();
-      auto* le = dynamic_cast<skinkit::ListContainerElement*>(row);
-      rv["selected"] = le && le->IsSelected();
-      rv["controls"] = Json::Value(Json::objectValue);
-      NamedDescendants(row, rv["controls"]);
-      l["rows"].append(rv);
-    }
-  }
-  Json::StreamWriterBuilder b;
-  b["indentation"] = "";
-  const std::string json = Json::writeString(b, s);
-  COPYDATASTRUCT cds{};
-  cds.dwData = 0x46574C50;  // "FWLP"
-  cds.cbData = static_cast<DWORD>(json.size());
-  cds.lpData = const_cast<char*>(json.data());
-  SendMessageW(to, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hwnd), reinterpret_cast<LPARAM>(&cds));
 }
 
 }  // namespace findwell

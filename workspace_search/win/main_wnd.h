@@ -77,7 +77,6 @@ class CMainWnd : public skinkit::WindowImplBase {
   void OnReturn();
   template <class Row>
   Row* AppendRow(int category, const char* templ);
-  void AnswerProbe(HWND to);
 
   skinkit::Control* m_miniBox = nullptr;
   skinkit::Control* m_box = nullptr;
@@ -95,7 +94,6 @@ class CMainWnd : public skinkit::WindowImplBase {
   int m_category = 0;
   bool m_suppressNextSelection = false;
   bool m_settingText = false;  // our own SetText raises no text change
-  UINT m_probeMessage = 0;
 };
 
 }  // namespace findwell
