@@ -169,9 +169,12 @@ class Dialog : public ::testing::Test {
   // selected, its last search for that text, the searching display gone.
   View WaitAnswer(int cat, const std::string& keyword) {
     View v;
+    // The log first: once the search went out, the window shows busy until
+    // its answer is in.
     EXPECT_TRUE(WaitFor([&] {
+      if (LastSearched(cat) != keyword) return false;
       v = Now();
-      return v.ok && v.expanded && v.category == cat && v.searching.empty() && LastSearched(cat) == keyword;
+      return v.ok && v.expanded && v.category == cat && v.searching.empty();
     })) << "answer of category " << cat << " for " << keyword << ": " << Describe(v);
     return v;
   }
@@ -416,13 +419,13 @@ TEST_F(Dialog, ScrollingToTheEndLoadsTheNextPage) {
     WheelAt(centre, -5);
     return Requests(tasks).size() >= 2;
   }));
-  ASSERT_TRUE(WaitFor([&] { return Now().rows.size() == 40; }));
+  ASSERT_TRUE(WaitFor([&] { return Now(false).row_count == 40; }));
   EXPECT_EQ(Queries(Requests(tasks))[1], "keyword=zenqo&start=20&limit=20");
   v = Now();
   EXPECT_EQ(v.rows[0].name, firstTitle) << "the first page stays";
   ASSERT_TRUE(WaitFor([&] {
     WheelAt(centre, -5);
-    return Now().rows.size() == 45;
+    return Now(false).row_count == 45;
   }));
   // All 45 of the service's total are shown: no further page is asked for.
   Settle(300);

@@ -176,20 +176,37 @@ View Read(HWND dialog, bool with_rows) {
   const zq::msaa::AccObject client = zq::msaa::AccObject::FromWindow(dialog);
   if (!client) return v;
   v.ok = true;
+  // Children are read by their numbers under their parent: one call per
+  // property instead of an object (and a proxy) per child.
   int tabs = 0;
-  for (const zq::msaa::AccObject& c : client.Children()) {
-    const long role = c.Role();
+  long count = 0;
+  if (FAILED(client.get()->get_accChildCount(&count))) count = 0;
+  for (long i = 1; i <= count; ++i) {
+    const zq::msaa::AccObject c(client.get(), i);
+    const long role = c.Role();  // 0 for the edits: they answer for themselves
     if (role == ROLE_SYSTEM_PAGETAB) {
       const std::wstring name = c.Name();
-      for (int i = 0; i < 6; ++i) {
-        if (name != kCategoryNames[i]) continue;
+      for (int k = 0; k < 6; ++k) {
+        if (name != kCategoryNames[k]) continue;
         ++tabs;
-        v.tabs[i] = c.Location();
-        v.tab_objects[i] = c;
-        if (c.Has(STATE_SYSTEM_SELECTED)) v.category = i;
+        v.tabs[k] = c.Location();
+        v.tab_objects[k] = c;
+        if (c.Has(STATE_SYSTEM_SELECTED)) v.category = k;
       }
     } else if (role == ROLE_SYSTEM_LIST && !c.Has(STATE_SYSTEM_INVISIBLE)) {
-      v.list = c;
+      VARIANT id;
+      VariantInit(&id);
+      id.vt = VT_I4;
+      id.lVal = i;
+      IDispatch* d = nullptr;
+      if (client.get()->get_accChild(id, &d) == S_OK && d) {
+        IAccessible* acc = nullptr;
+        if (SUCCEEDED(d->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&acc))) && acc) {
+          v.list = zq::msaa::AccObject(acc, CHILDID_SELF);
+          acc->Release();
+        }
+        d->Release();
+      }
       v.list_rect = c.Location();
     } else if (role == ROLE_SYSTEM_STATICTEXT && !c.Has(STATE_SYSTEM_INVISIBLE)) {
       const std::string name = Narrow(c.Name());
@@ -198,18 +215,18 @@ View Read(HWND dialog, bool with_rows) {
     }
   }
   v.expanded = tabs == 6;
-  if (v.list && with_rows) {
-    int index = 0;
-    for (const zq::msaa::AccObject& r : v.list.Children()) {
-      if (r.Role() != ROLE_SYSTEM_LISTITEM) continue;
+  if (v.list) {
+    long rows = 0;
+    if (FAILED(v.list.get()->get_accChildCount(&rows))) rows = 0;
+    v.row_count = static_cast<int>(rows);
+    for (long i = 1; with_rows && i <= rows; ++i) {
       RowView row;
-      row.name = Narrow(r.Name());
-      row.state = r.State();
-      row.rect = r.Location();
-      row.acc = r;
-      if (row.selected()) v.cursel = index;
+      row.acc = zq::msaa::AccObject(v.list.get(), i);
+      row.name = Narrow(row.acc.Name());
+      row.state = row.acc.State();
+      row.rect = row.acc.Location();
+      if (row.selected()) v.cursel = static_cast<int>(i - 1);
       v.rows.push_back(row);
-      ++index;
     }
   }
   if (v.focus == Focus::kNone && have_gui && gui.hwndFocus == dialog) {

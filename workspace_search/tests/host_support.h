@@ -70,7 +70,7 @@ struct RowView {
   std::string name;  // the row's visible texts in order, without markup
   long state = 0;
   RECT rect{};       // on screen
-  zq::msaa::AccObject acc;
+  zq::msaa::AccObject acc;  // the row, by its number in the list
   bool selected() const { return (state & STATE_SYSTEM_SELECTED) != 0; }
 };
 
@@ -82,10 +82,11 @@ struct View {
   bool expanded = false;   // the category row is shown
   int category = -1;      // the selected page tab
   RECT tabs[6]{};          // the page tabs on screen (expanded only)
-  zq::msaa::AccObject tab_objects[6];
+  zq::msaa::AccObject tab_objects[6];  // by their numbers in the window
   zq::msaa::AccObject list;  // the shown category's list
   RECT list_rect{};
-  std::vector<RowView> rows;
+  int row_count = 0;        // rows of the shown list
+  std::vector<RowView> rows;  // read when asked for
   int cursel = -1;         // the selected row, -1 when none
   std::string searching;   // the searching label's text; "" when it is not shown
   bool tips = false;       // the Enter tip is shown
