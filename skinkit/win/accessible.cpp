@@ -388,7 +388,8 @@ class AccNode final : public IAccessible, public IOleWindow {
       *out = nullptr;
       Control* c = nullptr;
       bool isSelf = false;
-      HRESULT hr = Resolve(self, child, c, isSelf);
+      // A native edit is handed out as its own object (the one its window serves).
+      HRESULT hr = Resolve(self, child, c, isSelf, true);
       if (FAILED(hr)) return hr;
       if (isSelf) return E_INVALIDARG;
       *out = ObjectFor(m_bridge, c);
@@ -655,7 +656,7 @@ class AccNode final : public IAccessible, public IOleWindow {
   }
   // Child ids: 0 is the object itself; 1..n its children in order; a
   // negative id names any control of the window (the ids events carry).
-  HRESULT Resolve(Control* self, const VARIANT& v, Control*& out, bool& isSelf) {
+  HRESULT Resolve(Control* self, const VARIANT& v, Control*& out, bool& isSelf, bool editObject = false) {
     out = nullptr;
     isSelf = false;
     if (v.vt == VT_EMPTY) {
@@ -680,8 +681,9 @@ class AccNode final : public IAccessible, public IOleWindow {
       isSelf = true;
       out = nullptr;
     }
-    // A native edit answers for itself; ask its own object.
-    if (out && out->GetInterface(L"Edit")) return E_INVALIDARG;
+    // A native edit answers for itself: its properties come from its own
+    // object, which get_accChild hands out.
+    if (out && out->GetInterface(L"Edit") && !editObject) return E_INVALIDARG;
     return S_OK;
   }
   static bool IsInside(Control* c, Control* ancestor) {

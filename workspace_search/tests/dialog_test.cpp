@@ -257,6 +257,14 @@ TEST_F(Dialog, OpensCollapsedAndTypingSearchesOncePerTickForTheLastText) {
   EXPECT_NE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
   const zq::msaa::AccObject client = zq::msaa::AccObject::FromWindow(w);
   EXPECT_EQ(client.Name(), L"ZenqoFindwell") << "the window has a name";
+  // The box is among the window's children as the native edit's own object.
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui));
+  ASSERT_NE(gui.hwndFocus, nullptr);
+  bool box = false;
+  for (const zq::msaa::AccObject& c : client.Children()) box = box || c.Window() == gui.hwndFocus;
+  EXPECT_TRUE(box) << "the focused edit is one of the window's objects";
   View v = Now();
   RECT rc = WindowRect();
   EXPECT_EQ(rc.right - rc.left, Scaled(528));
