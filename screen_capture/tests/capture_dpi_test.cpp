@@ -6,13 +6,14 @@
 #include "capture_host.h"
 
 using namespace zct;
+using namespace zq::test;
 
 namespace {
 
 constexpr uint32_t kPanel = 0x565759;  // the magnifier's bottom panel (86,87,89)
 
 uint32_t ScreenPixel(int x, int y) {
-  Picture p = GrabScreen(RECT{x, y, x + 1, y + 1});
+  Pixels p = GrabScreen(RECT{x, y, x + 1, y + 1});
   return p.w ? p.At(0, 0) : 0xFFFFFFFF;
 }
 
@@ -32,9 +33,9 @@ TEST(CaptureHighDpi, SizesDoubleAndOutputStaysExact) {
   ASSERT_TRUE(WaitCaptureReady());
   // Without a selection the magnifier's frame sits at the pointer + (5s, 25 + 5s).
   POINT p{300, 200};
-  MoveTo(p.x, p.y);
+  MoveTo(p);
   RECT f{p.x + 10, p.y + 35, p.x + 10 + 236, p.y + 35 + 296};
-  bool placed = PumpUntil([&] { return ScreenPixel(f.left + 59, f.top) == kPanel; }, 3000);
+  bool placed = WaitUntil([&] { return ScreenPixel(f.left + 59, f.top) == kPanel; }, 3000);
   SaveScreenArtifact(L"dpi192_magnifier");
   ASSERT_TRUE(placed) << "no magnifier frame at the expected place";
   int row = f.top + 296 - 88;  // a row of the panel above the text lines
@@ -47,7 +48,7 @@ TEST(CaptureHighDpi, SizesDoubleAndOutputStaysExact) {
   EXPECT_NE(ScreenPixel(f.left + 59, f.top - 1), kPanel);
 
   Drag(POINT{200, 150}, POINT{1100, 500});
-  ASSERT_TRUE(PumpUntil(ToolbarVisible, 5000));
+  ASSERT_TRUE(WaitUntil(ToolbarVisible, 5000));
   RECT tb = WindowRectOf(FindToolbar());
   EXPECT_EQ(tb.right - tb.left, 904);
   EXPECT_EQ(tb.bottom - tb.top, 88);
@@ -56,15 +57,15 @@ TEST(CaptureHighDpi, SizesDoubleAndOutputStaysExact) {
   SaveScreenArtifact(L"dpi192_toolbar_collapsed");
   // A tool expands it to two rows of 88.
   POINT rect = ToolbarButton(0, 2);
-  Click(rect.x, rect.y);
-  ASSERT_TRUE(PumpUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 176; }, 3000));
-  Pump(200);
+  Click(rect);
+  ASSERT_TRUE(WaitUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 176; }, 3000));
+  PumpFor(200);
   SaveScreenArtifact(L"dpi192_toolbar_rectangle");
   // Picking the tool back off is not possible; finish with Enter.
-  Key(VK_RETURN);
+  PressKey(VK_RETURN);
   ASSERT_TRUE(WaitCaptureGone());
-  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
-  Picture clip = ReadClipboard();
+  ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
+  Pixels clip = ReadClipboardBitmap();
   ASSERT_EQ(clip.w, 899);
   ASSERT_EQ(clip.h, 349);
   EXPECT_EQ(CountPatternMismatches(clip, RECT{201, 151, 1100, 500}), 0);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "common/win/scoped.h"
+
 namespace zct {
 
 namespace {
@@ -25,138 +27,6 @@ const Api& LoadApi() {
   api.fn = Bind<int (*)()>(api.dll, "fnScreenCaptureWrapper");
   api.n = Bind<int*>(api.dll, "nScreenCaptureWrapper");
   return api;
-}
-
-VirtualRect VirtualScreen() {
-  return VirtualRect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                     GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-void Pump(int ms) {
-  DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-  do {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMs);
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (done()) return true;
-    if (static_cast<int>(end - GetTickCount()) <= 0) return false;
-    Sleep(10);
-  }
-}
-
-// ---- input ---------------------------------------------------------------------------
-
-namespace {
-
-void SendMouse(DWORD flags, int x = 0, int y = 0) {
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
-  if (flags & MOUSEEVENTF_ABSOLUTE) {
-    VirtualRect v = VirtualScreen();
-    in.mi.dx = static_cast<LONG>((static_cast<long long>(x - v.x) * 65536 + 32768) / v.w);
-    in.mi.dy = static_cast<LONG>((static_cast<long long>(y - v.y) * 65536 + 32768) / v.h);
-  }
-  SendInput(1, &in, sizeof(in));
-}
-
-// Lets the input reach the capture thread before the next event: the capture
-// window handles mouse messages in order, but drags run nested loops.
-void Settle(int ms = 30) { Pump(ms); }
-
-}  // namespace
-
-void MoveTo(int x, int y) {
-  SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK, x, y);
-  PumpUntil(
-      [&] {
-        POINT p;
-        GetCursorPos(&p);
-        return p.x == x && p.y == y;
-      },
-      1000);
-  Settle(20);
-}
-void LeftDown() { SendMouse(MOUSEEVENTF_LEFTDOWN); Settle(); }
-void LeftUp() { SendMouse(MOUSEEVENTF_LEFTUP); Settle(); }
-void RightDown() { SendMouse(MOUSEEVENTF_RIGHTDOWN); Settle(); }
-void RightUp() { SendMouse(MOUSEEVENTF_RIGHTUP); Settle(); }
-
-void Click(int x, int y) {
-  MoveTo(x, y);
-  LeftDown();
-  LeftUp();
-}
-
-void RightClick(int x, int y) {
-  MoveTo(x, y);
-  RightDown();
-  RightUp();
-}
-
-void DoubleClick(int x, int y) {
-  MoveTo(x, y);
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
-  SendMouse(MOUSEEVENTF_LEFTUP);
-  Pump(50);
-  SendMouse(MOUSEEVENTF_LEFTDOWN);
-  SendMouse(MOUSEEVENTF_LEFTUP);
-  Settle(100);
-}
-
-void Drag(POINT a, POINT b, int steps) {
-  MoveTo(a.x, a.y);
-  LeftDown();
-  for (int i = 1; i <= steps; ++i) {
-    int x = a.x + (b.x - a.x) * i / steps;
-    int y = a.y + (b.y - a.y) * i / steps;
-    MoveTo(x, y);
-  }
-  LeftUp();
-}
-
-void Key(WORD vk, bool ctrl) {
-  std::vector<INPUT> in;
-  auto key = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.push_back(i);
-  };
-  if (ctrl) key(VK_CONTROL, false);
-  key(vk, false);
-  key(vk, true);
-  if (ctrl) key(VK_CONTROL, true);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-  Settle(60);
-}
-
-void TypeText(const std::wstring& text) {
-  for (wchar_t c : text) {
-    INPUT in[2] = {};
-    for (int i = 0; i < 2; ++i) {
-      in[i].type = INPUT_KEYBOARD;
-      in[i].ki.wScan = c;
-      in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
-    }
-    SendInput(2, in, sizeof(INPUT));
-    Settle(20);
-  }
 }
 
 // ---- windows -------------------------------------------------------------------------
@@ -188,7 +58,7 @@ RECT WindowRectOf(HWND w) {
 }
 
 bool WaitCaptureReady(int timeoutMs) {
-  bool ok = PumpUntil([] { HWND w = FindCaptureWindow(); return w && GetForegroundWindow() == w; }, timeoutMs);
+  bool ok = zq::test::WaitUntil([] { HWND w = FindCaptureWindow(); return w && GetForegroundWindow() == w; }, timeoutMs);
   if (!ok) return false;
   // The window clicks itself once when it starts (a press and release it
   // ignores); our own input must come after that. Each round trip below
@@ -198,14 +68,14 @@ bool WaitCaptureReady(int timeoutMs) {
   for (int i = 0; i < 6 && w; ++i) {
     DWORD_PTR r = 0;
     SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &r);
-    Pump(20);
+    zq::test::PumpFor(20);
   }
-  Pump(100);
+  zq::test::PumpFor(100);
   return FindCaptureWindow() != nullptr;
 }
 
 bool WaitCaptureGone(int timeoutMs) {
-  return PumpUntil([] { return FindWindowW(L"OttelCapture", L"OttelCapture") == nullptr; }, timeoutMs);
+  return zq::test::WaitUntil([] { return FindWindowW(L"OttelCapture", L"OttelCapture") == nullptr; }, timeoutMs);
 }
 
 POINT ToolbarButton(int index, int scale) {
@@ -224,27 +94,6 @@ uint32_t PatternAt(int x, int y) {
 
 namespace {
 
-Picture FromBitmap(HBITMAP bmp) {
-  Picture p;
-  BITMAP info{};
-  if (!bmp || !GetObjectW(bmp, sizeof(info), &info)) return p;
-  p.w = info.bmWidth;
-  p.h = info.bmHeight;
-  p.px.assign(static_cast<size_t>(p.w) * p.h, 0);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = p.w;
-  bi.bmiHeader.biHeight = -p.h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  HDC dc = GetDC(nullptr);
-  GetDIBits(dc, bmp, 0, p.h, p.px.data(), &bi, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, dc);
-  for (uint32_t& v : p.px) v &= 0xFFFFFF;
-  return p;
-}
-
 std::wstring ArtifactDir() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -258,67 +107,15 @@ std::wstring ArtifactDir() {
   return p;
 }
 
-bool PngClsid(CLSID* clsid) {
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  if (!size) return false;
-  std::vector<BYTE> buf(size);
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i) {
-    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
-      *clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
-
-struct GdiplusOn {
-  GdiplusOn() {
-    Gdiplus::GdiplusStartupInput in;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
-  }
-  ULONG_PTR token = 0;
-};
-void EnsureGdiplus() { static GdiplusOn on; }
+// GDI+ for the life of the test program (decoding files, saving
+// artifacts); never shut down while the capture's threads may still draw.
+void EnsureGdiplus() { static const auto* on = new zq::ScopedGdiplus; (void)on; }
 
 }  // namespace
 
-Picture GrabScreen(const RECT& r) {
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
-  SelectObject(mem, old);
-  Picture p = FromBitmap(bmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return p;
-}
-
-Picture ReadClipboard() {
-  Picture p;
-  if (!OpenClipboard(nullptr)) return p;
-  HBITMAP bmp = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-  if (bmp) p = FromBitmap(bmp);
-  CloseClipboard();
-  return p;
-}
-
-bool ClearClipboard() {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  CloseClipboard();
-  return true;
-}
-
-Picture ReadImageFile(const std::string& ansiPath) {
+zq::test::Pixels ReadImageFile(const std::string& ansiPath) {
   EnsureGdiplus();
-  Picture p;
+  zq::test::Pixels p;
   int n = MultiByteToWideChar(CP_ACP, 0, ansiPath.c_str(), -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_ACP, 0, ansiPath.c_str(), -1, wide.data(), n);
@@ -329,7 +126,7 @@ Picture ReadImageFile(const std::string& ansiPath) {
   p.px.resize(static_cast<size_t>(p.w) * p.h);
   Gdiplus::Rect all(0, 0, p.w, p.h);
   Gdiplus::BitmapData data{};
-  if (bmp->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return Picture{};
+  if (bmp->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return zq::test::Pixels{};
   for (int y = 0; y < p.h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
     for (int x = 0; x < p.w; ++x) p.px[static_cast<size_t>(y) * p.w + x] = row[x] & 0xFFFFFF;
@@ -338,30 +135,14 @@ Picture ReadImageFile(const std::string& ansiPath) {
   return p;
 }
 
-void SaveArtifact(const Picture& p, const std::wstring& name) {
+void SaveArtifact(const zq::test::Pixels& p, const std::wstring& name) {
   EnsureGdiplus();
-  if (p.w <= 0 || p.h <= 0) return;
-  Gdiplus::Bitmap bmp(p.w, p.h, PixelFormat32bppRGB);
-  Gdiplus::Rect all(0, 0, p.w, p.h);
-  Gdiplus::BitmapData data{};
-  if (bmp.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return;
-  for (int y = 0; y < p.h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(data.Scan0) + y * data.Stride);
-    for (int x = 0; x < p.w; ++x) row[x] = 0xFF000000u | p.At(x, y);
-  }
-  bmp.UnlockBits(&data);
-  CLSID png;
-  if (!PngClsid(&png)) return;
-  std::wstring path = ArtifactDir() + L"\\" + name + L".png";
-  bmp.Save(path.c_str(), &png, nullptr);
+  zq::test::SavePng(p, ArtifactDir() + L"\\" + name + L".png");
 }
 
-void SaveScreenArtifact(const std::wstring& name) {
-  VirtualRect v = VirtualScreen();
-  SaveArtifact(GrabScreen(RECT{v.x, v.y, v.x + v.w, v.y + v.h}), name);
-}
+void SaveScreenArtifact(const std::wstring& name) { SaveArtifact(zq::test::GrabScreen(zq::test::VirtualScreen()), name); }
 
-int CountPatternMismatches(const Picture& p, const RECT& r, const std::function<bool(int, int)>& skip) {
+int CountPatternMismatches(const zq::test::Pixels& p, const RECT& r, const std::function<bool(int, int)>& skip) {
   int bad = 0;
   if (p.w != r.right - r.left || p.h != r.bottom - r.top) return -1;
   for (int y = 0; y < p.h; ++y)
@@ -383,8 +164,8 @@ LRESULT CALLBACK BackdropProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     HDC dc = BeginPaint(hwnd, &ps);
     RECT wr;
     GetWindowRect(hwnd, &wr);
-    VirtualRect v = VirtualScreen();
-    int ox = wr.left - v.x, oy = wr.top - v.y;  // the pattern is fixed to the virtual screen
+    const RECT v = zq::test::VirtualScreen();
+    int ox = wr.left - v.left, oy = wr.top - v.top;  // the pattern is fixed to the virtual screen
     int w = ps.rcPaint.right - ps.rcPaint.left, h = ps.rcPaint.bottom - ps.rcPaint.top;
     if (w > 0 && h > 0) {
       std::vector<uint32_t> px(static_cast<size_t>(w) * h);
@@ -423,25 +204,25 @@ void RegisterBackdrop() {
 
 Backdrop::Backdrop() {
   RegisterBackdrop();
-  VirtualRect v = VirtualScreen();
+  const RECT v = zq::test::VirtualScreen();
   HINSTANCE inst = GetModuleHandleW(nullptr);
-  hwnd_ = CreateWindowExW(0, L"ZqCaptureBackdrop", L"backdrop", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, v.x, v.y,
-                          v.w, v.h, nullptr, nullptr, inst, nullptr);
+  hwnd_ = CreateWindowExW(0, L"ZqCaptureBackdrop", L"backdrop", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, v.left,
+                          v.top, v.right - v.left, v.bottom - v.top, nullptr, nullptr, inst, nullptr);
   // A child control at a fixed place, drawn with the pattern as well.
-  child_ = CreateWindowExW(0, L"ZqCaptureBackdrop", L"child", WS_CHILD | WS_VISIBLE, 600 - (v.x < 0 ? 0 : 0),
-                           200, 160, 60, hwnd_, nullptr, inst, nullptr);
+  child_ = CreateWindowExW(0, L"ZqCaptureBackdrop", L"child", WS_CHILD | WS_VISIBLE, 600, 200, 160, 60, hwnd_,
+                           nullptr, inst, nullptr);
   // A smaller top-level window above the backdrop (kept above it: there is
   // no window manager to keep an owned window over its owner).
   top_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"ZqCaptureBackdrop", L"top", WS_POPUP | WS_VISIBLE,
-                         v.x + 820, v.y + 420, 200, 150, nullptr, nullptr, inst, nullptr);
+                         v.left + 820, v.top + 420, 200, 150, nullptr, nullptr, inst, nullptr);
   SetForegroundWindow(hwnd_);
   UpdateWindow(hwnd_);
   UpdateWindow(child_);
   UpdateWindow(top_);
   // Wait until the pattern is really on the screen.
-  PumpUntil(
+  zq::test::WaitUntil(
       [v] {
-        Picture p = GrabScreen(RECT{v.x + 10, v.y + 10, v.x + 14, v.y + 14});
+        zq::test::Pixels p = zq::test::GrabScreen(RECT{v.left + 10, v.top + 10, v.left + 14, v.top + 14});
         return p.w == 4 && p.At(1, 2) == PatternAt(11, 12);
       },
       5000);
@@ -450,7 +231,7 @@ Backdrop::Backdrop() {
 Backdrop::~Backdrop() {
   if (top_) DestroyWindow(top_);
   if (hwnd_) DestroyWindow(hwnd_);
-  Pump(50);
+  zq::test::PumpFor(50);
 }
 
 // ---- host ---------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // A host of ZenqoCapture.dll for the tests, as the browser is one: it loads
 // the DLL by file name, binds the exports with GetProcAddress, shows a known
-// picture on the screen with a window of its own, and drives the capture
-// window with real input (SendInput) and window messages.
+// picture on the screen with a window of its own, and finds the capture's
+// windows. Input, waiting, the screen and the clipboard come from the shared
+// test kit (common/testing/win), which the tests use directly.
 #include <windows.h>
 
 #include <objidl.h>
@@ -13,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "common/testing/win/clipboard.h"
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "zenqo_capture.h"
 #include "zenqo_capture_access.h"
 
@@ -30,29 +35,6 @@ struct Api {
 // Loads ZenqoCapture.dll once per process; null members when missing.
 const Api& LoadApi();
 
-struct VirtualRect {
-  int x, y, w, h;
-};
-VirtualRect VirtualScreen();
-
-// Runs the thread's messages until `done` holds or `timeoutMs` passes.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
-void Pump(int ms);
-
-// ---- input, in screen coordinates ----------------------------------------------
-void MoveTo(int x, int y);
-void LeftDown();
-void LeftUp();
-void RightDown();
-void RightUp();
-void Click(int x, int y);
-void RightClick(int x, int y);
-void DoubleClick(int x, int y);
-// Press at a, move there in `steps`, release at b.
-void Drag(POINT a, POINT b, int steps = 8);
-void Key(WORD vk, bool ctrl = false);
-void TypeText(const std::wstring& text);
-
 // ---- the capture's windows -------------------------------------------------------
 HWND FindCaptureWindow();  // visible "OttelCapture" window, or null
 HWND FindToolbar();        // the capture window's toolbar ("KelvraGUI"), or null
@@ -66,26 +48,16 @@ bool WaitCaptureGone(int timeoutMs = 10000);
 POINT ToolbarButton(int index, int scale = 1);
 
 // ---- pictures --------------------------------------------------------------------
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;  // 0x00RRGGBB, row by row
-  uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
 // The known picture at virtual-screen client coordinates.
 uint32_t PatternAt(int x, int y);
-// The desktop as it is on screen, in screen coordinates.
-Picture GrabScreen(const RECT& r);
-// CF_BITMAP of the clipboard; empty picture when there is none.
-Picture ReadClipboard();
-bool ClearClipboard();
 // Decodes an image file with GDI+ (path in the ANSI code page).
-Picture ReadImageFile(const std::string& ansiPath);
+zq::test::Pixels ReadImageFile(const std::string& ansiPath);
 // Saves a picture as PNG in <build>/artifacts/screen_capture/<name>.png.
-void SaveArtifact(const Picture& p, const std::wstring& name);
+void SaveArtifact(const zq::test::Pixels& p, const std::wstring& name);
 void SaveScreenArtifact(const std::wstring& name);
 // Pixels of `p` that differ from the pattern over `r` (virtual client
 // coordinates); `skip` returns true for pixels not to compare.
-int CountPatternMismatches(const Picture& p, const RECT& r,
+int CountPatternMismatches(const zq::test::Pixels& p, const RECT& r,
                            const std::function<bool(int x, int y)>& skip = nullptr);
 
 // ---- the known screen --------------------------------------------------------------

@@ -16,18 +16,19 @@
 #include "common/win/text_win.h"
 
 using namespace zct;
+using namespace zq::test;
 using zq::msaa::AccObject;
 
 namespace {
 
 // Virtual-client rectangle -> screen rectangle.
 RECT ToScreen(const RECT& r) {
-  VirtualRect v = VirtualScreen();
-  return RECT{r.left + v.x, r.top + v.y, r.right + v.x, r.bottom + v.y};
+  const RECT v = VirtualScreen();
+  return RECT{r.left + v.left, r.top + v.top, r.right + v.left, r.bottom + v.top};
 }
 POINT ScreenPt(int x, int y) {
-  VirtualRect v = VirtualScreen();
-  return POINT{x + v.x, y + v.y};
+  const RECT v = VirtualScreen();
+  return POINT{x + v.left, y + v.top};
 }
 
 class CaptureTest : public ::testing::Test {
@@ -50,17 +51,18 @@ class CaptureTest : public ::testing::Test {
       WaitCaptureGone();
     }
     SetForegroundWindow(backdrop_->hwnd());
-    Pump(50);
+    PumpFor(50);
   }
   // Starts a capture and waits until it takes input. The grab is taken at
   // once, so first the host's picture must be back on the whole screen (the
   // previous overlay's area is repainted by this thread).
   void StartReady(const char* output = "", CaptureDoneCallback done = DoneCallback) {
-    VirtualRect v = VirtualScreen();
-    PumpUntil(
+    const RECT v = VirtualScreen();
+    const int w = v.right - v.left, h = v.bottom - v.top;
+    WaitUntil(
         [&] {
-          Picture p = GrabScreen(RECT{v.x, v.y, v.x + v.w, v.y + v.h});
-          return p.w == v.w && CountPatternMismatches(p, RECT{0, 0, v.w, v.h}) == 0;
+          Pixels p = GrabScreen(v);
+          return p.w == w && CountPatternMismatches(p, RECT{0, 0, w, h}) == 0;
         },
         3000);
     ASSERT_EQ(Start(output, done, NotifyWindow(), kNotifyMessage), 0);
@@ -69,12 +71,12 @@ class CaptureTest : public ::testing::Test {
   // Drags out the selection between two virtual-client points.
   void Select(POINT a, POINT b) {
     Drag(ScreenPt(a.x, a.y), ScreenPt(b.x, b.y));
-    ASSERT_TRUE(PumpUntil(ToolbarVisible, 5000)) << "toolbar did not show after the selection";
+    ASSERT_TRUE(WaitUntil(ToolbarVisible, 5000)) << "toolbar did not show after the selection";
   }
   void FinishWithEnter() {
-    Key(VK_RETURN);
+    PressKey(VK_RETURN);
     ASSERT_TRUE(WaitCaptureGone());
-    ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
   }
   static Backdrop* backdrop_;
 };
@@ -96,7 +98,7 @@ TEST_F(CaptureTest, ExportsAndAccessString) {
   EXPECT_EQ(api.start(wrong.c_str(), "", DoneCallback, NotifyWindow(), kNotifyMessage), -1);
   EXPECT_EQ(api.start(nullptr, "", DoneCallback, nullptr, 0), -1);
   EXPECT_EQ(api.start((std::string(ZENQO_CAPTURE_ACCESS) + "x").c_str(), "", DoneCallback, nullptr, 0), -1);
-  Pump(300);
+  PumpFor(300);
   EXPECT_EQ(FindWindowW(L"OttelCapture", L"OttelCapture"), nullptr);
 }
 
@@ -110,27 +112,27 @@ struct SelectCase {
 
 void DragDownRight() { Drag(ScreenPt(500, 120), ScreenPt(820, 330)); }
 void DragUpLeft() { Drag(ScreenPt(820, 330), ScreenPt(500, 120)); }
-void ClickChild() { Click(ScreenPt(680, 230).x, ScreenPt(680, 230).y); }
-void ClickTopWindow() { Click(ScreenPt(900, 500).x, ScreenPt(900, 500).y); }
+void ClickChild() { Click(ScreenPt(680, 230)); }
+void ClickTopWindow() { Click(ScreenPt(900, 500)); }
 void NudgeWithArrows() {
   Drag(ScreenPt(500, 120), ScreenPt(820, 330));
-  PumpUntil(ToolbarVisible, 3000);
-  for (WORD k : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_LEFT, VK_UP, VK_DOWN}) Key(k);
+  WaitUntil(ToolbarVisible, 3000);
+  for (WORD k : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_LEFT, VK_UP, VK_DOWN}) PressKey(k);
 }
 void MoveInside() {
   Drag(ScreenPt(500, 120), ScreenPt(820, 330));
-  PumpUntil(ToolbarVisible, 3000);
+  WaitUntil(ToolbarVisible, 3000);
   Drag(ScreenPt(600, 200), ScreenPt(660, 240));
 }
 void ResizeBottomRight() {
   Drag(ScreenPt(500, 120), ScreenPt(820, 330));
-  PumpUntil(ToolbarVisible, 3000);
+  WaitUntil(ToolbarVisible, 3000);
   // The bottom-right handle sits just outside the corner.
   Drag(ScreenPt(821, 331), ScreenPt(861, 361));
 }
 void ResizeLeftSide() {
   Drag(ScreenPt(500, 120), ScreenPt(820, 330));
-  PumpUntil(ToolbarVisible, 3000);
+  WaitUntil(ToolbarVisible, 3000);
   // The left mid handle, moved to the right.
   Drag(ScreenPt(500, 225), ScreenPt(548, 225));
 }
@@ -158,11 +160,11 @@ TEST_F(CaptureTest, SelectionGesturesGiveExactPixels) {
     DeleteFileA(out.c_str());
     StartReady(out.c_str());
     c.gesture();
-    ASSERT_TRUE(PumpUntil(ToolbarVisible, 5000));
+    ASSERT_TRUE(WaitUntil(ToolbarVisible, 5000));
     // The toolbar sits below the selection, right edges aligned (the capture
     // thread may still be busy with the last input: wait for it).
     RECT want = ToScreen(c.expected);
-    PumpUntil(
+    WaitUntil(
         [&] {
           RECT r = WindowRectOf(FindToolbar());
           return r.right == want.right && r.top == want.bottom + 5;
@@ -175,11 +177,11 @@ TEST_F(CaptureTest, SelectionGesturesGiveExactPixels) {
     EXPECT_EQ(tb.bottom - tb.top, 44);
     FinishWithEnter();
 
-    Picture clip = ReadClipboard();
+    Pixels clip = ReadClipboardBitmap();
     ASSERT_EQ(clip.w, c.expected.right - c.expected.left);
     ASSERT_EQ(clip.h, c.expected.bottom - c.expected.top);
     EXPECT_EQ(CountPatternMismatches(clip, c.expected), 0);
-    Picture file = ReadImageFile(out);
+    Pixels file = ReadImageFile(out);
     ASSERT_EQ(file.w, clip.w);
     EXPECT_EQ(CountPatternMismatches(file, c.expected), 0);
     EXPECT_EQ(Log().path, out);
@@ -195,24 +197,24 @@ struct CancelCase {
   const char* name;
   void (*act)();
 };
-void PressEsc() { Key(VK_ESCAPE); }
+void PressEsc() { PressKey(VK_ESCAPE); }
 void RightClickTwice() {
-  RightClick(ScreenPt(300, 300).x, ScreenPt(300, 300).y);
+  Click(ScreenPt(300, 300), Button::kRight);
   // The first right click only drops the selection.
-  Pump(200);
+  PumpFor(200);
   EXPECT_NE(FindCaptureWindow(), nullptr);
-  RightClick(ScreenPt(300, 300).x, ScreenPt(300, 300).y);
+  Click(ScreenPt(300, 300), Button::kRight);
 }
 void CloseRequest() { PostMessageW(FindWindowW(L"OttelCapture", L"OttelCapture"), WM_CLOSE, 0, 0); }
 void ExitButton() {
   POINT b = ToolbarButton(8);
-  Click(b.x, b.y);
+  Click(b);
 }
 void UndoTwiceWithNothing() {
-  Key('Z', true);  // nothing to undo: the selection goes
-  Pump(200);
+  PressKey('Z', kCtrl);  // nothing to undo: the selection goes
+  PumpFor(200);
   EXPECT_NE(FindCaptureWindow(), nullptr);
-  Key('Z', true);  // still nothing: the capture ends
+  PressKey('Z', kCtrl);  // still nothing: the capture ends
 }
 
 TEST_F(CaptureTest, CancelEndsWithoutOutput) {
@@ -231,7 +233,7 @@ TEST_F(CaptureTest, CancelEndsWithoutOutput) {
     Select(POINT{200, 200}, POINT{500, 400});
     c.act();
     ASSERT_TRUE(WaitCaptureGone()) << "capture still on screen";
-    Pump(300);
+    PumpFor(300);
     EXPECT_EQ(Log().callbacks, 0);
     EXPECT_EQ(Log().notifications, 0);
     EXPECT_EQ(GetFileAttributesA(out.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -239,7 +241,7 @@ TEST_F(CaptureTest, CancelEndsWithoutOutput) {
   // After all of them a new capture starts afresh.
   EXPECT_EQ(Start("", DoneCallback, nullptr, 0), 0);
   ASSERT_TRUE(WaitCaptureReady());
-  Key(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitCaptureGone());
 }
 
@@ -251,19 +253,19 @@ TEST_F(CaptureTest, SecondStartWhileOnScreenAndReshow) {
   HWND w = FindCaptureWindow();
   ASSERT_NE(w, nullptr);
   ShowWindow(w, SW_HIDE);
-  ASSERT_TRUE(PumpUntil([w] { return !IsWindowVisible(w); }, 3000));
+  ASSERT_TRUE(WaitUntil([w] { return !IsWindowVisible(w); }, 3000));
   EXPECT_EQ(Start("", OtherCallback, nullptr, 0), 1);
-  ASSERT_TRUE(PumpUntil([w] { return IsWindowVisible(w) != FALSE; }, 3000));
+  ASSERT_TRUE(WaitUntil([w] { return IsWindowVisible(w) != FALSE; }, 3000));
   SetForegroundWindow(w);
-  Pump(200);
+  PumpFor(200);
   Select(POINT{300, 300}, POINT{400, 380});
-  DoubleClick(ScreenPt(350, 340).x, ScreenPt(350, 340).y);
+  DoubleClick(ScreenPt(350, 340));
   ASSERT_TRUE(WaitCaptureGone());
-  ASSERT_TRUE(PumpUntil([] { return g_otherCalls > 0; }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return g_otherCalls > 0; }, 5000));
   EXPECT_EQ(Log().callbacks, 0);  // the first callback was replaced
   EXPECT_EQ(g_otherCalls, 1);
   EXPECT_EQ(Log().path, "");
-  Picture clip = ReadClipboard();
+  Pixels clip = ReadClipboardBitmap();
   EXPECT_EQ(clip.w, 99);
   EXPECT_EQ(CountPatternMismatches(clip, RECT{301, 301, 400, 380}), 0);
 }
@@ -281,9 +283,9 @@ TEST_F(CaptureTest, FinishButtonWithAutoSaveName) {
   StartReady("");
   Select(POINT{150, 150}, POINT{350, 260});
   POINT finish = ToolbarButton(9);
-  Click(finish.x, finish.y);
+  Click(finish);
   ASSERT_TRUE(WaitCaptureGone());
-  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
   api.autoSave(false);
   EXPECT_EQ(Log().path, "");  // the made-up name is not reported
   EXPECT_TRUE(Log().notifiedBeforeCallback);
@@ -313,7 +315,7 @@ TEST_F(CaptureTest, FinishButtonWithAutoSaveName) {
   std::string digits = name.substr(prefix.size(), 14);
   EXPECT_GE(digits, stamp(before));
   EXPECT_LE(digits, stamp(after));
-  Picture file = ReadImageFile(folder + "\\" + name);
+  Pixels file = ReadImageFile(folder + "\\" + name);
   ASSERT_EQ(file.w, 199);
   EXPECT_EQ(CountPatternMismatches(file, RECT{151, 151, 350, 260}), 0);
 }
@@ -328,26 +330,26 @@ bool IsBlue(uint32_t c) { return c == 0x0000FF; }
 // Clicks a toolbar button and waits for the toolbar to show the option row.
 void PickTool(int index) {
   POINT b = ToolbarButton(index);
-  Click(b.x, b.y);
-  PumpUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 88 && ToolbarVisible(); }, 3000);
+  Click(b);
+  WaitUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 88 && ToolbarVisible(); }, 3000);
   // The picked button shows its selected (blue) background.
-  PumpUntil(
+  WaitUntil(
       [index] {
         RECT r = WindowRectOf(FindToolbar());
         int x = r.left + 6 + 44 * index + 8, y = r.top + 8;
-        Picture p = GrabScreen(RECT{x, y, x + 1, y + 1});
+        Pixels p = GrabScreen(RECT{x, y, x + 1, y + 1});
         uint32_t c = p.w ? p.At(0, 0) : 0;
         return (c & 0xFF) > ((c >> 16) & 0xFF) + 50;
       },
       3000);
-  Pump(50);
+  PumpFor(50);
 }
 
 // A point of the option row, from the toolbar's left edge.
 void ClickOption(int x, int y) {
   RECT r = WindowRectOf(FindToolbar());
-  Click(r.left + x, r.top + y);
-  Pump(50);
+  Click(POINT{r.left + x, r.top + y});
+  PumpFor(50);
 }
 
 // A drag inside the selection, as a tool stroke.
@@ -385,12 +387,12 @@ TEST_F(CaptureTest, ToolsDrawIntoTheOutput) {
   std::string out = MakeTempFolder("tools") + "\\tools.png";
   StartReady(out.c_str());
   // Hover frame over the child control, with the magnifier.
-  MoveTo(ScreenPt(690, 240).x, ScreenPt(690, 240).y);
-  Pump(300);
+  MoveTo(ScreenPt(690, 240));
+  PumpFor(300);
   SaveScreenArtifact(L"overlay_hover_frame");
   Select(POINT{200, 150}, POINT{700, 500});  // (201,151)-(700,500)
-  MoveTo(ScreenPt(450, 300).x, ScreenPt(450, 300).y);
-  Pump(300);
+  MoveTo(ScreenPt(450, 300));
+  PumpFor(300);
   SaveScreenArtifact(L"overlay_selection_toolbar_collapsed");
   RECT collapsed = WindowRectOf(FindToolbar());
   EXPECT_EQ(collapsed.right - collapsed.left, 452);
@@ -417,28 +419,28 @@ TEST_F(CaptureTest, ToolsDrawIntoTheOutput) {
   // A rectangle taken back with Ctrl+Z.
   PickTool(0);
   Stroke(600, 420, 680, 480);
-  Key('Z', true);
+  PressKey('Z', kCtrl);
   // The ellipse tool's options, for the picture only.
   PickTool(1);
   SaveScreenArtifact(L"toolbar_circle");
   // Text: a box opens at the click, typing fills it; finish commits it.
   PickTool(5);
   SaveScreenArtifact(L"toolbar_text");
-  Click(ScreenPt(450, 420).x, ScreenPt(450, 420).y);
-  Pump(200);
+  Click(ScreenPt(450, 420));
+  PumpFor(200);
   TypeText(L"ZqW");
-  Pump(200);
+  PumpFor(200);
   SaveScreenArtifact(L"overlay_text_box");
   POINT finish = ToolbarButton(9);
-  Click(finish.x, finish.y);
+  Click(finish);
   ASSERT_TRUE(WaitCaptureGone());
-  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
 
   const RECT sel{201, 151, 700, 500};
-  Picture clip = ReadClipboard();
+  Pixels clip = ReadClipboardBitmap();
   ASSERT_EQ(clip.w, 499);
   ASSERT_EQ(clip.h, 349);
-  Picture file = ReadImageFile(out);
+  Pixels file = ReadImageFile(out);
   ASSERT_EQ(file.w, clip.w);
   ASSERT_EQ(file.h, clip.h);
   EXPECT_EQ(file.px, clip.px);
@@ -478,13 +480,13 @@ TEST_F(CaptureTest, SaveThroughTheSaveDialog) {
   StartReady("");
   Select(POINT{300, 200}, POINT{620, 420});
   POINT save = ToolbarButton(7);
-  Click(save.x, save.y);
+  Click(save);
   HWND dlg = nullptr;
-  ASSERT_TRUE(PumpUntil([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     dlg = FindWindowW(L"#32770", nullptr);
     return dlg && IsWindowVisible(dlg);
   }, 10000)) << "no save dialog";
-  Pump(300);
+  PumpFor(300);
   SaveScreenArtifact(L"save_dialog");
   HWND name = GetDlgItem(dlg, 0x47c);  // the file name box
   if (name) {
@@ -501,9 +503,9 @@ TEST_F(CaptureTest, SaveThroughTheSaveDialog) {
   SetWindowTextA(name, path.c_str());
   PostMessageW(dlg, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitCaptureGone(10000));
-  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+  ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
   EXPECT_EQ(Log().path, path);
-  Picture jpg = ReadImageFile(path);
+  Pixels jpg = ReadImageFile(path);
   EXPECT_EQ(jpg.w, 319);
   EXPECT_EQ(jpg.h, 219);
   // JPEG, so only roughly the picture: compare one pixel with a tolerance.
@@ -516,21 +518,21 @@ TEST_F(CaptureTest, SaveThroughTheSaveDialog) {
   ResetLog();
   StartReady("");
   Select(POINT{300, 200}, POINT{620, 420});
-  Key('S', true);
-  ASSERT_TRUE(PumpUntil([&] {
+  PressKey('S', kCtrl);
+  ASSERT_TRUE(WaitUntil([&] {
     dlg = FindWindowW(L"#32770", nullptr);
     return dlg && IsWindowVisible(dlg);
   }, 10000));
-  Pump(300);
+  PumpFor(300);
   char current[MAX_PATH] = {};
   SendMessageA(dlg, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(current));
   EXPECT_EQ(_stricmp(current, folder.c_str()), 0) << current;
   PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 5000));
-  Pump(300);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); }, 5000));
+  PumpFor(300);
   EXPECT_NE(FindCaptureWindow(), nullptr);
   EXPECT_EQ(Log().callbacks, 0);
-  Key(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitCaptureGone());
 }
 
@@ -563,7 +565,7 @@ HWND ShowPatch(const RECT& r, COLORREF colour) {
   UpdateWindow(w);
   int cx = (s.left + s.right) / 2, cy = (s.top + s.bottom) / 2;
   uint32_t want = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-  PumpUntil([&] { Picture p = GrabScreen(RECT{cx, cy, cx + 1, cy + 1}); return p.w == 1 && p.At(0, 0) == want; },
+  WaitUntil([&] { Pixels p = GrabScreen(RECT{cx, cy, cx + 1, cy + 1}); return p.w == 1 && p.At(0, 0) == want; },
             5000);
   return w;
 }
@@ -585,8 +587,8 @@ void PostToolbarSysClose() { PostMessageW(FindToolbar(), WM_SYSCOMMAND, SC_CLOSE
 void AltF4OnToolbar() {
   // Activate the toolbar by its left margin, then Alt+F4 goes to it.
   RECT r = WindowRectOf(FindToolbar());
-  Click(r.left + 2, r.top + 22);
-  PumpUntil([] { return GetForegroundWindow() == FindToolbar(); }, 3000);
+  Click(POINT{r.left + 2, r.top + 22});
+  WaitUntil([] { return GetForegroundWindow() == FindToolbar(); }, 3000);
   EXPECT_EQ(GetForegroundWindow(), FindToolbar());
   AltF4();
 }
@@ -597,7 +599,7 @@ bool IsStrongRed(uint32_t c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0x
 
 uint32_t ScreenPixel(int vx, int vy) {
   POINT p = ScreenPt(vx, vy);
-  Picture pic = GrabScreen(RECT{p.x, p.y, p.x + 1, p.y + 1});
+  Pixels pic = GrabScreen(RECT{p.x, p.y, p.x + 1, p.y + 1});
   return pic.w == 1 ? pic.At(0, 0) : 0xFFFFFFFF;
 }
 
@@ -609,8 +611,8 @@ TEST_F(CaptureTest, StartFromTheCallbackAndManyCycles) {
   g_startFromCallback = kNoAnswer;
   StartReady("", StartingCallback);
   Select(POINT{200, 200}, POINT{400, 300});
-  Key(VK_RETURN);
-  ASSERT_TRUE(PumpUntil([] { return g_startFromCallback != kNoAnswer; }, 10000));
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([] { return g_startFromCallback != kNoAnswer; }, 10000));
   EXPECT_EQ(g_startFromCallback, ZENQO_CAPTURE_STARTED);
   ASSERT_TRUE(WaitCaptureReady()) << "the capture started from the callback never took input";
   // It paints, takes a selection and finishes into the host that started it.
@@ -618,7 +620,7 @@ TEST_F(CaptureTest, StartFromTheCallbackAndManyCycles) {
   // what the first overlay covered: only the size is sure.)
   Select(POINT{300, 250}, POINT{420, 330});
   FinishWithEnter();
-  Picture clip = ReadClipboard();
+  Pixels clip = ReadClipboardBitmap();
   EXPECT_EQ(clip.w, 119);
   EXPECT_EQ(clip.h, 79);
   EXPECT_EQ(Log().notifications, 2);  // one for each capture
@@ -628,7 +630,7 @@ TEST_F(CaptureTest, StartFromTheCallbackAndManyCycles) {
     SCOPED_TRACE(i);
     ASSERT_EQ(Start("", DoneCallback, nullptr, 0), ZENQO_CAPTURE_STARTED);
     ASSERT_TRUE(WaitCaptureReady());
-    Key(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
     ASSERT_TRUE(WaitCaptureGone());
   }
 }
@@ -648,14 +650,14 @@ TEST_F(CaptureTest, ClosingTheToolbarCancels) {
     Select(POINT{200, 200}, POINT{500, 400});
     c.act();
     ASSERT_TRUE(WaitCaptureGone()) << "capture still on screen";
-    EXPECT_FALSE(PumpUntil([] { return FindWindowW(L"KelvraGUI", nullptr) != nullptr && FindToolbar(); }, 300));
+    EXPECT_FALSE(WaitUntil([] { return FindWindowW(L"KelvraGUI", nullptr) != nullptr && FindToolbar(); }, 300));
     EXPECT_EQ(Log().callbacks, 0);
     EXPECT_EQ(Log().notifications, 0);
   }
   StartReady("");
   Select(POINT{200, 200}, POINT{300, 260});
   FinishWithEnter();
-  EXPECT_EQ(ReadClipboard().w, 99);
+  EXPECT_EQ(ReadClipboardBitmap().w, 99);
 }
 
 // Posted by another process, the library's own message numbers (and the
@@ -695,7 +697,7 @@ TEST_F(CaptureTest, ForgedMessagesFromAnotherProcess) {
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0; }, 60000));
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
@@ -708,7 +710,7 @@ TEST_F(CaptureTest, ForgedMessagesFromAnotherProcess) {
   StartReady("");
   Select(POINT{200, 200}, POINT{300, 260});
   FinishWithEnter();
-  EXPECT_EQ(ReadClipboard().w, 99);
+  EXPECT_EQ(ReadClipboardBitmap().w, 99);
 }
 
 // Shown again over a new grab, the capture draws from the new pixels only:
@@ -718,30 +720,30 @@ TEST_F(CaptureTest, ReshowUsesTheNewScreen) {
   Select(POINT{200, 200}, POINT{600, 500});
   PickTool(4);
   Stroke(250, 460, 350, 460);  // the mosaic reads the first grab
-  ASSERT_TRUE(PumpUntil([] { return ScreenPixel(300, 465) != PatternAt(300, 465); }, 3000));
-  Key('Z', true);
-  ASSERT_TRUE(PumpUntil([] { return ScreenPixel(300, 465) == PatternAt(300, 465); }, 3000));
+  ASSERT_TRUE(WaitUntil([] { return ScreenPixel(300, 465) != PatternAt(300, 465); }, 3000));
+  PressKey('Z', kCtrl);
+  ASSERT_TRUE(WaitUntil([] { return ScreenPixel(300, 465) == PatternAt(300, 465); }, 3000));
   HWND w = FindCaptureWindow();
   ASSERT_NE(w, nullptr);
   ShowWindow(w, SW_HIDE);
-  ASSERT_TRUE(PumpUntil([w] { return !IsWindowVisible(w); }, 3000));
+  ASSERT_TRUE(WaitUntil([w] { return !IsWindowVisible(w); }, 3000));
   HWND patch = ShowPatch(RECT{300, 300, 500, 420}, RGB(0, 0xFF, 0));
   EXPECT_EQ(Start("", DoneCallback, NotifyWindow(), kNotifyMessage), ZENQO_CAPTURE_SHOWN_AGAIN);
-  ASSERT_TRUE(PumpUntil([w] { return IsWindowVisible(w) != FALSE; }, 3000));
-  ASSERT_TRUE(PumpUntil([w] { return GetForegroundWindow() == w; }, 3000));
+  ASSERT_TRUE(WaitUntil([w] { return IsWindowVisible(w) != FALSE; }, 3000));
+  ASSERT_TRUE(WaitUntil([w] { return GetForegroundWindow() == w; }, 3000));
   ASSERT_TRUE(ToolbarVisible());
   // The overlay is back on top: the screen outside the selection is dimmed.
-  EXPECT_TRUE(PumpUntil([] { return ScreenPixel(100, 100) != PatternAt(100, 100); }, 3000));
+  EXPECT_TRUE(WaitUntil([] { return ScreenPixel(100, 100) != PatternAt(100, 100); }, 3000));
   SaveScreenArtifact(L"overlay_reshow");
   // The mosaic drawn now, inside the green patch, is green on screen.
   Stroke(360, 360, 440, 360);
-  MoveTo(ScreenPt(700, 600).x, ScreenPt(700, 600).y);
-  EXPECT_TRUE(PumpUntil([] { return IsVeiledGreen(ScreenPixel(400, 360)); }, 3000))
+  MoveTo(ScreenPt(700, 600));
+  EXPECT_TRUE(WaitUntil([] { return IsVeiledGreen(ScreenPixel(400, 360)); }, 3000))
       << std::hex << ScreenPixel(400, 360);
   SaveScreenArtifact(L"overlay_reshow_mosaic");
   FinishWithEnter();
   DestroyWindow(patch);
-  Picture clip = ReadClipboard();
+  Pixels clip = ReadClipboardBitmap();
   ASSERT_EQ(clip.w, 399);
   EXPECT_TRUE(IsVeiledGreen(clip.At(400 - 201, 360 - 201))) << std::hex << clip.At(400 - 201, 360 - 201);
 }
@@ -769,17 +771,17 @@ TEST_F(CaptureTest, OutputFailurePaths) {
     if (c.holdClipboard) {
       ASSERT_TRUE(OpenClipboard(NotifyWindow()));
     }
-    Key(VK_RETURN);
+    PressKey(VK_RETURN);
     ASSERT_TRUE(WaitCaptureGone());
-    ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
     if (c.holdClipboard) CloseClipboard();
     EXPECT_EQ(Log().notifications, 1);
     EXPECT_EQ(Log().path, c.fileWritten ? c.path : std::string());
     EXPECT_EQ(GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES, c.fileWritten);
-    Picture clip = ReadClipboard();
+    Pixels clip = ReadClipboardBitmap();
     if (c.holdClipboard) {
       EXPECT_EQ(clip.w, 0) << "the clipboard was held by another program";
-      Picture file = ReadImageFile(c.path);
+      Pixels file = ReadImageFile(c.path);
       ASSERT_EQ(file.w, 99);
       EXPECT_EQ(CountPatternMismatches(file, RECT{301, 201, 400, 280}), 0);
     } else {
@@ -809,7 +811,7 @@ TEST_F(CaptureTest, HandleCursorsOfAnInvertedSelection) {
     SCOPED_TRACE(c.name);
     StartReady("");
     Drag(ScreenPt(c.from.x, c.from.y), ScreenPt(c.to.x, c.to.y));
-    ASSERT_TRUE(PumpUntil(ToolbarVisible, 5000));
+    ASSERT_TRUE(WaitUntil(ToolbarVisible, 5000));
     RECT sel{std::min(c.from.x, c.to.x), std::min(c.from.y, c.to.y), std::max(c.from.x, c.to.x),
              std::max(c.from.y, c.to.y)};
     // The handles sit across the frame's corners.
@@ -820,13 +822,13 @@ TEST_F(CaptureTest, HandleCursorsOfAnInvertedSelection) {
                    {sel.right + 1, sel.bottom + 1, nwse}, {sel.left - 1, sel.bottom + 1, nesw}};
     for (const Corner& k : corners) {
       SCOPED_TRACE(testing::Message() << k.x << "," << k.y);
-      MoveTo(ScreenPt(k.x, k.y).x, ScreenPt(k.x, k.y).y);
+      MoveTo(ScreenPt(k.x, k.y));
       CURSORINFO ci{};
       ci.cbSize = sizeof(ci);
-      EXPECT_TRUE(PumpUntil([&] { return GetCursorInfo(&ci) && ci.hCursor == k.want; }, 3000))
+      EXPECT_TRUE(WaitUntil([&] { return GetCursorInfo(&ci) && ci.hCursor == k.want; }, 3000))
           << ci.hCursor << " want " << k.want;
     }
-    Key(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
     ASSERT_TRUE(WaitCaptureGone());
   }
 }
@@ -846,7 +848,7 @@ TEST_F(CaptureTest, EllipseAndMosaicOverAShape) {
   Stroke(430, 240, 470, 240);  // across the rectangle's left side
   FinishWithEnter();
   const RECT sel{201, 151, 700, 500};
-  Picture clip = ReadClipboard();
+  Pixels clip = ReadClipboardBitmap();
   ASSERT_EQ(clip.w, 499);
   SaveArtifact(clip, L"output_ellipse_mosaic");
   auto at = [&](int x, int y) { return clip.At(x - sel.left, y - sel.top); };
@@ -890,7 +892,7 @@ TEST_F(CaptureTest, MosaicSliderSetsTheCellSize) {
     ClickOption(98, 66);
     Stroke(280, 300, 560, 300);
     FinishWithEnter();
-    Picture clip = ReadClipboard();
+    Pixels clip = ReadClipboardBitmap();
     ASSERT_EQ(clip.w, 499);
     // Along one row inside the stroke the colour changes exactly at the
     // multiples of the cell size.
@@ -931,15 +933,15 @@ TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
   };
   // The left part holds the line or text sizes, the right part the colours
   // or the slider.
-  Picture sizes[6], rest[6];
+  Pixels sizes[6], rest[6];
   for (int tool = 0; tool < 6; ++tool) {
     PickTool(tool);
-    MoveTo(ScreenPt(450, 300).x, ScreenPt(450, 300).y);
-    Pump(100);
+    MoveTo(ScreenPt(450, 300));
+    PumpFor(100);
     sizes[tool] = row(6, 151);
     rest[tool] = row(151, 446);
     SCOPED_TRACE(kToolButtons[tool]);
-    PumpUntil([&] { return optionRow() == listed[tool]; }, 5000);
+    WaitUntil([&] { return optionRow() == listed[tool]; }, 5000);
     EXPECT_EQ(optionRow(), listed[tool]);
     if (tool == 4) {
       EXPECT_EQ(client.Find(W("马赛克大小")).Role(), ROLE_SYSTEM_SLIDER);
@@ -969,7 +971,7 @@ TEST_F(CaptureTest, EachToolShowsItsOptionRows) {
   // The colour row shows the selected colour (red) beside the swatches.
   RECT r = WindowRectOf(FindToolbar());
   EXPECT_EQ(GrabScreen(RECT{r.left + 170, r.top + 66, r.left + 171, r.top + 67}).At(0, 0), 0xFF0000u);
-  Key(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitCaptureGone());
 }
 
@@ -977,7 +979,7 @@ namespace {
 
 // The bounding box of the red drawn over the known picture (virtual client
 // coordinates of a selection starting at `origin`); empty when there is none.
-RECT RedBounds(const Picture& p, POINT origin) {
+RECT RedBounds(const Pixels& p, POINT origin) {
   RECT b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
   for (int y = 0; y < p.h; ++y)
     for (int x = 0; x < p.w; ++x)
@@ -991,16 +993,16 @@ RECT RedBounds(const Picture& p, POINT origin) {
 }
 
 void MoveFromInside() {
-  Click(ScreenPt(250, 220).x, ScreenPt(250, 220).y);  // selects it
-  Pump(100);
+  Click(ScreenPt(250, 220));  // selects it
+  PumpFor(100);
   Stroke(300, 240, 340, 270);
 }
 void ResizeLeftEdge() { Stroke(250, 220, 230, 220); }
 void NudgeRight() {
-  Click(ScreenPt(250, 220).x, ScreenPt(250, 220).y);  // selects it
-  Pump(100);
-  for (int i = 0; i < 5; ++i) Key(VK_RIGHT);
-  Pump(100);
+  Click(ScreenPt(250, 220));  // selects it
+  PumpFor(100);
+  for (int i = 0; i < 5; ++i) PressKey(VK_RIGHT);
+  PumpFor(100);
 }
 
 }  // namespace
@@ -1026,7 +1028,7 @@ TEST_F(CaptureTest, DrawnShapesMoveResizeAndNudge) {
     Stroke(250, 200, 350, 280);
     c.edit();
     FinishWithEnter();
-    Picture clip = ReadClipboard();
+    Pixels clip = ReadClipboardBitmap();
     ASSERT_EQ(clip.w, 499);
     RECT got = RedBounds(clip, POINT{201, 151});
     EXPECT_EQ(got.left, c.outline.left);
@@ -1050,26 +1052,26 @@ TEST_F(CaptureTest, TextIsEditedAgain) {
     StartReady("");
     Select(POINT{200, 150}, POINT{700, 500});
     PickTool(5);
-    Click(ScreenPt(450, 420).x, ScreenPt(450, 420).y);
-    Pump(200);
+    Click(ScreenPt(450, 420));
+    PumpFor(200);
     TypeText(L"ZqW");
-    Pump(200);
+    PumpFor(200);
     // A click elsewhere in the selection commits the box.
-    Click(ScreenPt(300, 250).x, ScreenPt(300, 250).y);
-    Pump(300);
+    Click(ScreenPt(300, 250));
+    PumpFor(300);
     if (pass == 1) {
-      MoveTo(ScreenPt(458, 428).x, ScreenPt(458, 428).y);
-      Pump(300);
+      MoveTo(ScreenPt(458, 428));
+      PumpFor(300);
       TypeText(L"WWW");
-      Pump(200);
+      PumpFor(200);
       SaveScreenArtifact(L"overlay_text_edited_again");
     }
     // The finish button (Enter would go into an open box as a new line).
     POINT finish = ToolbarButton(9);
-    Click(finish.x, finish.y);
+    Click(finish);
     ASSERT_TRUE(WaitCaptureGone());
-    ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
-    Picture clip = ReadClipboard();
+    ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
+    Pixels clip = ReadClipboardBitmap();
     ASSERT_EQ(clip.w, 499);
     bounds[pass] = RedBounds(clip, POINT{201, 151});
     EXPECT_GT(bounds[pass].right, bounds[pass].left);
@@ -1118,7 +1120,7 @@ TEST_F(CaptureTest, ToolbarReadAndOperatedThroughMsaa) {
   // row, the middle pen (the default) and red are chosen.
   AccObject rectangle = client.Find(W("矩形工具"), ROLE_SYSTEM_RADIOBUTTON);
   ASSERT_EQ(rectangle.DoDefaultAction(), S_OK);
-  ASSERT_TRUE(PumpUntil(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         RECT r = WindowRectOf(bar);
         return r.bottom - r.top == 88 && rectangle.Has(STATE_SYSTEM_CHECKED);
@@ -1127,7 +1129,7 @@ TEST_F(CaptureTest, ToolbarReadAndOperatedThroughMsaa) {
       << rectangle.Describe();
   // The row's controls are listed once the toolbar has laid them out anew.
   const std::vector<std::string> expanded = Concat({kToolButtons, kPenSizes, {"当前颜色：红色"}, kSwatches});
-  PumpUntil([&] { return Names(client.Children()) == expanded; }, 5000);
+  WaitUntil([&] { return Names(client.Children()) == expanded; }, 5000);
   children = client.Children();
   ASSERT_EQ(Names(children), expanded);
   AccObject middle = children[11];
@@ -1139,17 +1141,17 @@ TEST_F(CaptureTest, ToolbarReadAndOperatedThroughMsaa) {
 
   // The swatch named blue gives blue; the big pen its 6 pixels.
   ASSERT_EQ(client.Find(W("蓝色"), ROLE_SYSTEM_PUSHBUTTON).DoDefaultAction(), S_OK);
-  EXPECT_TRUE(PumpUntil([&] { return U8(children[13].Name()) == "当前颜色：蓝色"; }, 5000)) << children[13].Describe();
+  EXPECT_TRUE(WaitUntil([&] { return U8(children[13].Name()) == "当前颜色：蓝色"; }, 5000)) << children[13].Describe();
   AccObject big = children[12];
   ASSERT_EQ(big.DoDefaultAction(), S_OK);
-  EXPECT_TRUE(PumpUntil([&] { return big.Has(STATE_SYSTEM_CHECKED) && !middle.Has(STATE_SYSTEM_CHECKED); }, 5000))
+  EXPECT_TRUE(WaitUntil([&] { return big.Has(STATE_SYSTEM_CHECKED) && !middle.Has(STATE_SYSTEM_CHECKED); }, 5000))
       << big.Describe();
 
   Stroke(250, 200, 350, 280);
   ASSERT_EQ(client.Find(W("完成"), ROLE_SYSTEM_PUSHBUTTON).DoDefaultAction(), S_OK);
   ASSERT_TRUE(WaitCaptureGone());
-  ASSERT_TRUE(PumpUntil([] { return Log().callbacks > 0; }, 5000));
-  Picture clip = ReadClipboard();
+  ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
+  Pixels clip = ReadClipboardBitmap();
   ASSERT_EQ(clip.w, 499);
   ASSERT_EQ(clip.h, 349);
   auto at = [&](int x, int y) { return clip.At(x - 201, y - 151); };

@@ -12,7 +12,7 @@ add_dependencies(capture_host_tests ZenqoCapture)
 set(_zc_layout ${CMAKE_CURRENT_SOURCE_DIR}/tests/wine-layout.sh)
 zq_add_test(capture_dpi_tests
   SOURCES tests/capture_dpi_test.cpp tests/capture_host.cpp
-  LIBS zenqo_capture_headers gdiplus gdi32 user32
+  LIBS zenqo_capture_headers zq_win_testkit gdiplus gdi32 user32
   LABELS screen_capture TIMEOUT 400)
 add_dependencies(capture_dpi_tests ZenqoCapture)
 set_target_properties(capture_dpi_tests PROPERTIES CROSSCOMPILING_EMULATOR "${_zc_layout};dpi192")
