@@ -10,6 +10,7 @@
 #include "capture_host.h"
 
 using namespace zct;
+using namespace zq::test;
 
 namespace {
 
@@ -36,15 +37,18 @@ int main(int argc, char** argv) {
   }
   Backdrop backdrop;
   NotifyWindow();
-  VirtualRect v = VirtualScreen();
+  const RECT vs = VirtualScreen();
+  const struct {
+    int x, y, w, h;
+  } v{vs.left, vs.top, vs.right - vs.left, vs.bottom - vs.top};
 
   // Start to first painted frame: the screen shows the dimmed copy.
   POINT probe{v.x + 3, v.y + 3};
   uint32_t bright = PatternAt(3, 3);
   double t0 = Now();
   if (Start("", nullptr, nullptr, 0) != 0) return 1;
-  PumpUntil([&] {
-    Picture p = GrabScreen(RECT{probe.x, probe.y, probe.x + 1, probe.y + 1});
+  WaitUntil([&] {
+    Pixels p = GrabScreen(RECT{probe.x, probe.y, probe.x + 1, probe.y + 1});
     return FindCaptureWindow() && p.w == 1 && p.At(0, 0) != bright;
   }, 20000);
   double firstFrame = Now() - t0;
@@ -53,16 +57,16 @@ int main(int argc, char** argv) {
   // A selection with elements: a rectangle, a brush stroke and a mosaic.
   auto at = [&](double fx, double fy) { return POINT{v.x + static_cast<int>(v.w * fx), v.y + static_cast<int>(v.h * fy)}; };
   Drag(at(0.1, 0.1), at(0.8, 0.8));
-  PumpUntil(ToolbarVisible, 5000);
-  auto pick = [](int i) { POINT b = ToolbarButton(i); Click(b.x, b.y); Pump(200); };
+  WaitUntil(ToolbarVisible, 5000);
+  auto pick = [](int i) { Click(ToolbarButton(i)); PumpFor(200); };
   pick(0);
   Drag(at(0.2, 0.2), at(0.4, 0.4));
   pick(3);
   Drag(at(0.3, 0.5), at(0.6, 0.55), 20);
   pick(4);
   Drag(at(0.2, 0.6), at(0.7, 0.65), 20);
-  MoveTo(at(0.5, 0.3).x, at(0.5, 0.3).y);
-  Pump(300);
+  MoveTo(at(0.5, 0.3));
+  PumpFor(300);
 
   HWND w = FindCaptureWindow();
   std::vector<double> paints, blits, memBlits;
@@ -96,7 +100,7 @@ int main(int argc, char** argv) {
   DeleteObject(bmp);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
-  Key(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
   WaitCaptureGone();
 
   double p = Median(paints), b = Median(blits), m = Median(memBlits);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "core/cursors.h"
 #include "core/magnifier.h"
@@ -115,19 +116,10 @@ LRESULT CALLBACK CaptureWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   }
 }
 
-namespace {
-// COM for this thread as a single-threaded apartment, for as long as the
-// capture runs: the toolbar's accessible objects are served from here.
-struct ApartmentScope {
-  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  ~ApartmentScope() {
-    if (SUCCEEDED(hr)) CoUninitialize();
-  }
-};
-}  // namespace
-
 unsigned CaptureWindow::RunThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<StartRecord> record) {
-  ApartmentScope apartment;
+  // COM for this thread as a single-threaded apartment, for as long as the
+  // capture runs: the toolbar's accessible objects are served from here.
+  zq::ScopedCom apartment(COINIT_APARTMENTTHREADED);
   std::unique_ptr<CaptureWindow> self;
   try {
     static const std::wstring kClass = Wide(core::texts::kWindowClass);
@@ -643,12 +635,13 @@ void CaptureWindow::Finish(bool saveAs) {
   TakeOver(true);
   const std::string outputPath = saveAs && bar_ ? bar_->SaveAsPath() : host_.outputPath;
   elements_.Unselect();
-  HBITMAP image = nullptr;
-  const OutputStatus rendered = RenderSelection(back_, *screen_, elements_, s, g_mosaicCell * scale(), &image);
+  HBITMAP rendering = nullptr;
+  const OutputStatus rendered = RenderSelection(back_, *screen_, elements_, s, g_mosaicCell * scale(), &rendering);
+  zq::ScopedBitmap image(rendering);
   // The host hears of a file only when it was written; with nothing rendered
   // the clipboard keeps what it had.
   const Delivery delivery = rendered == OutputStatus::kOk ? Deliver(hwnd_, image, outputPath, host_) : Delivery{};
-  if (image) DeleteObject(image);
+  image.Reset();
   screen_ = std::make_unique<ScreenCopies>();
   brightPixelsValid_ = false;
   DropSelection();

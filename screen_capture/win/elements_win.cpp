@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "win/capture_globals.h"
 #include "win/capture_helpers.h"
 #include "win/capture_window.h"
@@ -138,12 +139,11 @@ void DrawElementTracker(HDC dc, const core::Element& e) {
   }
   if (const core::LineElement* l = const_cast<core::Element&>(e).AsLineElement()) {
     const core::KLineTracker& t = l->tracker();
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(t.handleColor));
+    zq::ScopedBrush brush(CreateSolidBrush(static_cast<COLORREF>(t.handleColor)));
     for (int code : {core::KLineTracker::kHitStart, core::KLineTracker::kHitEnd}) {
       RECT r = ToRECT(t.HandleRect(code));
       FillRect(dc, &r, brush);
     }
-    DeleteObject(brush);
   }
 }
 

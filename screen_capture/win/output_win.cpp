@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/win/image_encoder.h"
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "core/capture_state.h"
 #include "win/capture_helpers.h"
@@ -76,20 +78,19 @@ OutputStatus RenderSelection(DibSurface& canvas, const ScreenCopies& screen, con
 }
 
 HBITMAP CopySelection(HDC source, const core::Rect& area) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP image = CreateCompatibleBitmap(screen, std::max(1, area.Width()), std::max(1, area.Height()));
-  ReleaseDC(nullptr, screen);
-  if (!image) return nullptr;
-  HDC dc = CreateCompatibleDC(source);
-  if (!dc) {
-    DeleteObject(image);
-    return nullptr;
+  zq::ScopedBitmap image;
+  {
+    zq::ScopedGetDC screen(nullptr);
+    image.Reset(CreateCompatibleBitmap(screen, std::max(1, area.Width()), std::max(1, area.Height())));
   }
-  HGDIOBJ old = SelectObject(dc, image);
-  BitBlt(dc, 0, 0, area.Width(), area.Height(), source, area.left, area.top, SRCCOPY);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return image;
+  if (!image) return nullptr;
+  zq::ScopedMemDC dc(source);
+  if (!dc.Get()) return nullptr;
+  {
+    zq::ScopedSelect select(dc, image);
+    BitBlt(dc, 0, 0, area.Width(), area.Height(), source, area.left, area.top, SRCCOPY);
+  }
+  return image.Release();
 }
 
 OutputStatus SaveBitmapToFile(HBITMAP bitmap, const std::string& ansiPath) {
@@ -104,19 +105,20 @@ OutputStatus SaveBitmapToFile(HBITMAP bitmap, const std::string& ansiPath) {
 
 OutputStatus PutBitmapOnClipboard(HWND owner, HBITMAP bitmap) {
   if (!bitmap) return OutputStatus::kNoImage;
-  bool open = false;
-  for (int attempt = 0; attempt < core::kClipboardAttempts && !open; ++attempt) open = OpenClipboard(owner) != FALSE;
-  if (!open) return OutputStatus::kClipboardBusy;
+  // Another program may hold the clipboard for a moment: a few tries.
+  std::optional<zq::ScopedClipboard> clipboard;
+  for (int attempt = 0; attempt < core::kClipboardAttempts && !(clipboard && clipboard->Opened()); ++attempt)
+    clipboard.emplace(owner);
+  if (!clipboard || !clipboard->Opened()) return OutputStatus::kClipboardBusy;
   EmptyClipboard();
   bool placed = false;
   for (int attempt = 0; attempt < 2 && !placed; ++attempt) {
     // The clipboard takes ownership of what it is given; keep our own bitmap.
-    HBITMAP copy = static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0));
+    zq::ScopedBitmap copy(static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0)));
     if (!copy) continue;
     placed = SetClipboardData(CF_BITMAP, copy) != nullptr;
-    if (!placed) DeleteObject(copy);
+    if (placed) copy.Release();
   }
-  CloseClipboard();
   return placed ? OutputStatus::kOk : OutputStatus::kClipboardBusy;
 }
 

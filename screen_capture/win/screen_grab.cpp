@@ -5,6 +5,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include "common/win/scoped.h"
 #include "win/capture_globals.h"
 #include "win/hover_walk.h"
 
@@ -50,9 +51,8 @@ std::unique_ptr<ScreenCopies> GrabScreen() {
   s->width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
   s->height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   if (s->width <= 0 || s->height <= 0) return nullptr;
-  HWND desktop = GetDesktopWindow();
-  HDC screen = GetDC(desktop);
-  if (!screen) return nullptr;
+  zq::ScopedGetDC screen(GetDesktopWindow());
+  if (!screen.Get()) return nullptr;
   bool ok = MakeCopy(screen, s->width, s->height, s->brightDC, s->bright, s->brightOld) &&
             MakeCopy(screen, s->width, s->height, s->dimDC, s->dim, s->dimOld);
   if (ok) {
@@ -62,7 +62,6 @@ std::unique_ptr<ScreenCopies> GrabScreen() {
     Gdiplus::SolidBrush wash(Gdiplus::Color(0x80, 0, 0, 0));
     g.FillRectangle(&wash, 0, 0, s->width, s->height);
   }
-  ReleaseDC(desktop, screen);
   if (!ok) return nullptr;
   return s;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "core/text_box.h"
 #include "core/texts.h"
@@ -112,17 +113,17 @@ std::vector<std::u16string> CResizeEdit::ReadLines() const {
 void CResizeEdit::GrowToText() {
   if (!edit_) return;
   std::vector<std::u16string> lines = ReadLines();
-  HDC dc = GetDC(edit_);
-  HGDIOBJ old = font_ ? SelectObject(dc, font_) : nullptr;
   std::vector<core::MeasuredLine> measured;
-  for (const std::u16string& l : lines) {
-    RECT r{0, 0, 0, 0};
-    std::wstring w(l.begin(), l.end());
-    DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, DT_CALCRECT | DT_NOPREFIX);
-    measured.push_back(core::MeasuredLine{core::Size{r.right - r.left, r.bottom - r.top}, l == u"\n"});
+  {
+    zq::ScopedGetDC dc(edit_);
+    zq::ScopedSelect font(dc, font_);
+    for (const std::u16string& l : lines) {
+      RECT r{0, 0, 0, 0};
+      std::wstring w(l.begin(), l.end());
+      DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+      measured.push_back(core::MeasuredLine{core::Size{r.right - r.left, r.bottom - r.top}, l == u"\n"});
+    }
   }
-  if (old) SelectObject(dc, old);
-  ReleaseDC(edit_, dc);
   core::Rect box = BoxInClient();
   if (auto grown = core::GrowTextBox(box, Minimum(), boundRight_, boundBottom_, measured)) MoveTo(*grown);
 }

@@ -1,5 +1,6 @@
 #include "win/tracker_win.h"
 
+#include "common/win/scoped.h"
 #include "core/cursors.h"
 #include "win/capture_globals.h"
 
@@ -132,26 +133,22 @@ void DrawTracker(HDC dc, const core::CRectTracker& t) {
   bool dotted = (t.style & core::CRectTracker::kDottedLine) != 0;
   COLORREF colour = static_cast<COLORREF>(t.color);
   if (solid || dotted) {
-    HPEN pen = CreatePen(dotted ? PS_DOT : PS_SOLID, dotted ? 1 : t.penWidth, colour);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    zq::ScopedPen pen(CreatePen(dotted ? PS_DOT : PS_SOLID, dotted ? 1 : t.penWidth, colour));
+    zq::ScopedSelect usePen(dc, pen);
+    zq::ScopedSelect noFill(dc, GetStockObject(NULL_BRUSH));
     int oldBk = SetBkMode(dc, TRANSPARENT);
     core::Rect f = t.FrameRect();
     Rectangle(dc, f.left, f.top, f.right, f.bottom);
     SetBkMode(dc, oldBk);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
   }
   unsigned mask = t.HandleMask();
   if (mask == 0) return;
-  HBRUSH brush = CreateSolidBrush(colour);
+  zq::ScopedBrush brush(CreateSolidBrush(colour));
   for (int i = core::kHitTopLeft; i < core::kHandleCount; ++i) {
     if (!(mask & (1u << i))) continue;
     RECT r = ToRECT(t.HandleRect(i));
     FillRect(dc, &r, brush);
   }
-  DeleteObject(brush);
 }
 
 namespace {
