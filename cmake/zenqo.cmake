@@ -8,6 +8,14 @@ if(WIN32)
   set(CMAKE_SHARED_LIBRARY_PREFIX "")
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   add_link_options(-static -static-libgcc -static-libstdc++)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Floating point in SSE registers, as on x86_64: with the x87 default a
+    # float kept in an 80-bit register is stepped and compared in extended
+    # precision, so Pictoscope's zoom steps and limits differed from the
+    # 64-bit build's. A compile option, so a build folder configured before
+    # it, or with its own CMAKE_CXX_FLAGS, gets it too.
+    add_compile_options(-msse2 -mfpmath=sse)
+  endif()
 else()
   set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
