@@ -28,7 +28,8 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CACHE=${ZENQO_I686_CACHE:-$HOME/.cache/zenqo-i686}
-log() { printf '[setup-i686] %s\n' "$*" >&2; }
+# Each line says how long setup has been running, so a slow step shows.
+log() { printf '[setup-i686] %4ss %s\n' "$SECONDS" "$*" >&2; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # The i386 userland must be the same wine build as the host's wine64.
@@ -69,7 +70,7 @@ RUNNER=$(runner_dir)
 
 WINE_VERSION=$(wine_version)
 [ -n "$WINE_VERSION" ] || { log "wine64 is not installed (scripts/setup.sh installs it)"; exit 1; }
-start=$SECONDS
+SECONDS=0
 
 # ---- Host packages: gcc -m32 for the trap-number library ---------------------
 HOST_PACKAGES=(gcc-multilib)
@@ -171,17 +172,31 @@ deb_file() {  # <dir> <name[:arch]> <version>: the downloaded file apt names nam
 log "unpacking"
 manifest=$tmp/manifest
 : >"$manifest"
+files=()
 while read -r name ver; do
   f=$(deb_file "$I386/archives" "$name" "$ver") || { log "missing package file for $name $ver"; exit 1; }
-  dpkg-deb -x "$f" "$tmp/sysroot" &
+  files+=("$f")
   echo "$name $ver" >>"$manifest"
-  # A few unpacks at a time: dpkg-deb is mostly decompression.
-  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n; done
 done <<<"$plan"
-wait
 qdeb=$(compgen -G "$tmp/qemu-user_*.deb" | head -n 1)
-dpkg-deb -x "$qdeb" "$tmp/qemu"
 echo "qemu-user $(dpkg-deb -f "$qdeb" Version) (amd64, $codename-backports)" >>"$manifest"
+# Unpacking is mostly decompression, and libwine alone is most of it: the
+# biggest packages start first, a few at a time, the small ones fill in
+# beside them. Of qemu-user only the i386 emulator is taken.
+unpack() {
+  if [ "$1" = "$qdeb" ]; then
+    dpkg-deb --fsys-tarfile "$1" | tar -x -C "$tmp/qemu" ./usr/bin/qemu-i386
+  else
+    dpkg-deb -x "$1" "$tmp/sysroot"
+  fi
+}
+failed=0
+while read -r f; do
+  unpack "$f" &
+  while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n || failed=1; done
+done < <(ls -S "${files[@]}" "$qdeb")
+while [ -n "$(jobs -rp)" ]; do wait -n || failed=1; done
+[ $failed = 0 ] || { log "unpacking failed"; exit 1; }
 rm -f "$qdeb"
 if ldd "$tmp/qemu/usr/bin/qemu-i386" | grep -q 'not found'; then
   log "qemu-i386 needs libraries the host does not have:"; ldd "$tmp/qemu/usr/bin/qemu-i386" | grep 'not found' >&2
@@ -235,4 +250,4 @@ trap - ERR
 touch "$RUNNER/.ready"
 # Older runners (other keys) are no longer used.
 find "$CACHE" -mindepth 1 -maxdepth 1 -name 'runner-*' ! -path "$RUNNER" -exec rm -rf {} +
-log "ready in $((SECONDS - start)) s: $RUNNER"
+log "ready: $RUNNER"
