@@ -2,9 +2,10 @@
 # Installs what a command needs, idempotently, and nothing more:
 #   scripts/setup.sh demo   packages for the win64 build and wine; win64 dependencies
 #   scripts/setup.sh test   everything `./run test` uses: all packages (Chromium
-#                           included), win64 and win32 dependencies
+#                           included), win64 and win32 dependencies, and the
+#                           i686 runner (scripts/setup-i686.sh)
 #   scripts/setup.sh all    everything but Chromium (the default: build, package,
-#                           bench, sanitize, fuzz)
+#                           bench, sanitize, fuzz, demo --i686)
 # The Windows dependencies (jsoncpp, pugixml, libcurl with schannel, minizip)
 # are static builds from Debian's source packages, cached outside the tree by
 # target and version; independent builds run side by side. Each phase prints
@@ -31,6 +32,8 @@ PKG_WIN64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-
 PKG_WIN32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
 PKG_NATIVE=(libjsoncpp-dev libcurl4-openssl-dev libpugixml-dev libminizip-dev zlib1g-dev
             googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev)
+# The i686 runner's trap-number library is built with gcc -m32.
+PKG_RUNNER=(gcc-multilib)
 # The tour page is checked in a real browser by the test command only.
 PKG_BROWSER=(chromium chromium-driver)
 
@@ -61,8 +64,8 @@ ensure_deb_src() {
 install_packages() {
   local wanted=("${PKG_BASE[@]}" "${PKG_WIN64[@]}") missing=() p
   case $PROFILE in
-    test) wanted+=("${PKG_WIN32[@]}" "${PKG_NATIVE[@]}" "${PKG_BROWSER[@]}") ;;
-    all)  wanted+=("${PKG_WIN32[@]}" "${PKG_NATIVE[@]}") ;;
+    test) wanted+=("${PKG_WIN32[@]}" "${PKG_NATIVE[@]}" "${PKG_RUNNER[@]}" "${PKG_BROWSER[@]}") ;;
+    all)  wanted+=("${PKG_WIN32[@]}" "${PKG_NATIVE[@]}" "${PKG_RUNNER[@]}") ;;
   esac
   local installed
   installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
@@ -229,7 +232,7 @@ phase() {  # phase <name> <command...>
 # Test runners beyond wine64, for the test command (and all): each runner's
 # own setup script is one line here, timed like the rest.
 setup_runners() {
-  :
+  "$ROOT/scripts/setup-i686.sh"   # the shipping i686 build under qemu (cached)
 }
 
 phase "setup: packages ($PROFILE)" install_packages
