@@ -1160,3 +1160,78 @@ TEST_F(CaptureTest, ToolbarReadAndOperatedThroughMsaa) {
   for (int y : {198, 200, 201, 278, 280, 281}) EXPECT_TRUE(IsBlue(at(300, y))) << y;
   for (int x : {244, 255, 300, 345, 355}) EXPECT_EQ(at(x, 240), PatternAt(x, 240)) << x;
 }
+
+namespace {
+
+// The text-size combo's items, in order.
+const std::vector<std::wstring> kTextSizes = {L"8pt",  L"9pt",  L"10pt", L"11pt", L"12pt", L"14pt", L"16pt",
+                                              L"18pt", L"20pt", L"22pt", L"24pt", L"26pt", L"28pt"};
+
+int TextSizeIndex(const std::wstring& item) {
+  for (size_t i = 0; i < kTextSizes.size(); ++i)
+    if (kTextSizes[i] == item) return static_cast<int>(i);
+  return -1;
+}
+
+// Opens the toolbar's text-size combo with a click and clicks `item` in its
+// drop-down list, as a user picks a size; the combo is found and read back
+// through MSAA.
+void ChooseTextSize(const AccObject& client, const std::wstring& item) {
+  AccObject combo = client.Find(W("字号"), ROLE_SYSTEM_COMBOBOX);
+  ASSERT_TRUE(combo) << "no text-size combo";
+  const int current = TextSizeIndex(combo.Value()), wanted = TextSizeIndex(item);
+  ASSERT_GE(current, 0) << combo.Describe();
+  ASSERT_GE(wanted, 0);
+  const RECT r = combo.Location();
+  Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  HWND drop = WaitForWindow(L"SkinKitComboDrop", nullptr, 3000);
+  ASSERT_NE(drop, nullptr) << "the drop-down did not open";
+  // Rows of 22 pixels; the list starts scrolled to the current item (as far
+  // as the rows below it allow).
+  RECT list{};
+  GetClientRect(drop, &list);
+  const int rowH = 22, visible = list.bottom / rowH;
+  const int top = std::max(0, std::min(current, static_cast<int>(kTextSizes.size()) - visible));
+  ASSERT_TRUE(wanted >= top && wanted < top + visible) << "the item is scrolled out of the list";
+  Click(ClientPoint(drop, list.right / 2, (wanted - top) * rowH + rowH / 2));
+  EXPECT_TRUE(WaitWindowGone(drop, 3000)) << "the drop-down stayed open";
+  EXPECT_TRUE(WaitUntil([&] { return combo.Value() == item; }, 3000)) << combo.Describe();
+}
+
+}  // namespace
+
+// The text-size combo sets the size of the next text: the same text at
+// 24pt comes out about twice as high as at 12pt, at the same place.
+TEST_F(CaptureTest, TextSizeComboSetsTheTextSize) {
+  zq::msaa::ComApartment com;
+  RECT bounds[2] = {};
+  const std::wstring sizes[2] = {L"12pt", L"24pt"};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(U8(sizes[pass]));
+    ResetLog();
+    StartReady("");
+    Select(POINT{200, 150}, POINT{700, 500});
+    PickTool(5);
+    AccObject client = AccObject::FromWindow(FindToolbar());
+    ASSERT_TRUE(client);
+    ChooseTextSize(client, sizes[pass]);
+    Click(ScreenPt(300, 300));
+    PumpFor(200);
+    TypeText(L"ZqW");
+    PumpFor(200);
+    if (pass == 1) SaveScreenArtifact(L"overlay_text_24pt");
+    Click(ToolbarButton(9));  // finish (Enter would go into the box)
+    ASSERT_TRUE(WaitCaptureGone());
+    ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
+    Pixels clip = ReadClipboardBitmap();
+    ASSERT_EQ(clip.w, 499);
+    bounds[pass] = RedBounds(clip, POINT{201, 151});
+    ASSERT_GT(bounds[pass].bottom, bounds[pass].top) << "no text drawn";
+  }
+  const int h12 = bounds[0].bottom - bounds[0].top, h24 = bounds[1].bottom - bounds[1].top;
+  const int w12 = bounds[0].right - bounds[0].left, w24 = bounds[1].right - bounds[1].left;
+  EXPECT_GE(h24 * 10, h12 * 16) << h12 << " then " << h24 << " pixels high";
+  EXPECT_LE(h24 * 10, h12 * 25) << h12 << " then " << h24 << " pixels high";
+  EXPECT_GE(w24 * 10, w12 * 16) << w12 << " then " << w24 << " pixels wide";
+  EXPECT_NEAR(bounds[1].left, bounds[0].left, 4);
+}
