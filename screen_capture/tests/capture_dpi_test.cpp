@@ -5,8 +5,14 @@
 
 #include "capture_host.h"
 
+#include <vector>
+
+#include "common/testing/win/msaa.h"
+#include "common/win/text_win.h"
+
 using namespace zct;
 using namespace zq::test;
+using zq::msaa::AccObject;
 
 namespace {
 
@@ -55,12 +61,30 @@ TEST(CaptureHighDpi, SizesDoubleAndOutputStaysExact) {
   EXPECT_EQ(tb.right, 1100);
   EXPECT_EQ(tb.top, 500 + 10);
   SaveScreenArtifact(L"dpi192_toolbar_collapsed");
-  // A tool expands it to two rows of 88.
+  // A screen reader finds the doubled buttons where they are painted, in
+  // physical pixels, and no option row yet.
+  zq::msaa::ComApartment com;
+  AccObject client = AccObject::FromWindow(FindToolbar());
+  ASSERT_TRUE(client);
+  std::vector<AccObject> buttons = client.Children();
+  ASSERT_EQ(buttons.size(), 10u);
+  for (int i = 0; i < 10; ++i) {
+    const RECT r = buttons[i].Location();
+    const POINT centre = ToolbarButton(i, 2);
+    EXPECT_EQ(r.right - r.left, 88) << i;
+    EXPECT_EQ((r.left + r.right) / 2, centre.x) << i;
+    EXPECT_EQ((r.top + r.bottom) / 2, centre.y) << i;
+  }
+  // A tool expands it to two rows of 88; the option row is then listed.
   POINT rect = ToolbarButton(0, 2);
   Click(rect);
   ASSERT_TRUE(WaitUntil([] { RECT r = WindowRectOf(FindToolbar()); return r.bottom - r.top == 176; }, 3000));
   PumpFor(200);
   SaveScreenArtifact(L"dpi192_toolbar_rectangle");
+  EXPECT_TRUE(WaitUntil([&] { return client.Children().size() > 10; }, 3000)) << "no option row listed";
+  const RECT big = client.Find(zq::Utf8ToWide("大号画笔")).Location();
+  EXPECT_EQ(big.right - big.left, 48) << "a 24-pixel size option at scale 2";
+  EXPECT_GE(big.top, tb.top + 88) << "in the second row";
   // Picking the tool back off is not possible; finish with Enter.
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitCaptureGone());
