@@ -448,9 +448,22 @@ TEST_F(Dialog, KeysMoveBetweenTheBoxCategoriesAndRows) {
   HWND w = Open();
   ASSERT_NE(w, nullptr);
   Search(L"zenqo");
-  // Down from the box selects the first contact row (row 0 is a heading).
+  // Down from the box selects the first contact row (row 0 is a heading); a
+  // screen reader hears of it through the focus and selection events.
+  zq::msaa::WinEventRecorder events;
+  ASSERT_TRUE(events.ok());
   PressKey(VK_DOWN);
   ASSERT_TRUE(WaitFor([&] { return Now().cursel == 1; }));
+  for (const DWORD kind : {DWORD(EVENT_OBJECT_FOCUS), DWORD(EVENT_OBJECT_SELECTION)}) {
+    // The window's own focus comes first; then the row's.
+    const zq::msaa::WinEvent e = events.WaitFor([&](const zq::msaa::WinEvent& ev) {
+      return ev.event == kind && ev.hwnd == w &&
+             zq::msaa::AccObject::FromEvent(ev.hwnd, ev.objectId, ev.childId).Role() == ROLE_SYSTEM_LISTITEM;
+    });
+    ASSERT_EQ(e.event, kind) << zq::msaa::EventName(kind);
+    const zq::msaa::AccObject row = zq::msaa::AccObject::FromEvent(e.hwnd, e.objectId, e.childId);
+    EXPECT_NE(Narrow(row.Name()).find("Zenqo Browser QA"), std::string::npos) << zq::msaa::EventName(kind);
+  }
   View v = Now();
   EXPECT_EQ(v.focus, Focus::kList);
   EXPECT_EQ(v.category, 0);
@@ -468,8 +481,17 @@ TEST_F(Dialog, KeysMoveBetweenTheBoxCategoriesAndRows) {
   EXPECT_GT(ink.dark, 0) << "dark text again once unselected";
   EXPECT_EQ(ink.orange, 0);
 
+  // Tab selects the next category's page tab, and says so.
+  events.Clear();
   PressKey(VK_TAB);
   WaitAnswer(1, "zenqo");
+  const zq::msaa::WinEvent tab = events.WaitFor(
+      [&](const zq::msaa::WinEvent& e) {
+        return e.event == EVENT_OBJECT_SELECTION && e.hwnd == w &&
+               zq::msaa::AccObject::FromEvent(e.hwnd, e.objectId, e.childId).Role() == ROLE_SYSTEM_PAGETAB;
+      });
+  ASSERT_EQ(tab.event, DWORD(EVENT_OBJECT_SELECTION));
+  EXPECT_EQ(Narrow(zq::msaa::AccObject::FromEvent(tab.hwnd, tab.objectId, tab.childId).Name()), "事务");
   PressKey(VK_DOWN);  // from the option: row 0 of the task list
   ASSERT_TRUE(WaitFor([&] { return Now().cursel == 0; }));
   PressKey(VK_DOWN);  // inside the list the kit moves on
