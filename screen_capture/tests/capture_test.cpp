@@ -1201,7 +1201,9 @@ void ChooseTextSize(const AccObject& client, const std::wstring& item) {
 }  // namespace
 
 // The text-size combo sets the size of the next text: the same text at
-// 24pt comes out about twice as high as at 12pt, at the same place.
+// 24pt comes out about twice as high as at 12pt, at the same place. 12pt is
+// picked with the mouse in the drop-down, 24pt by the item's default action
+// alone, as a screen reader picks it.
 TEST_F(CaptureTest, TextSizeComboSetsTheTextSize) {
   zq::msaa::ComApartment com;
   RECT bounds[2] = {};
@@ -1214,7 +1216,18 @@ TEST_F(CaptureTest, TextSizeComboSetsTheTextSize) {
     PickTool(5);
     AccObject client = AccObject::FromWindow(FindToolbar());
     ASSERT_TRUE(client);
-    ChooseTextSize(client, sizes[pass]);
+    if (pass == 0) {
+      ChooseTextSize(client, sizes[pass]);
+    } else {
+      AccObject combo = client.Find(W("字号"), ROLE_SYSTEM_COMBOBOX);
+      std::vector<AccObject> items = combo.Children();
+      std::vector<std::wstring> names;
+      for (const AccObject& i : items) names.push_back(i.Name());
+      ASSERT_EQ(names, kTextSizes);
+      ASSERT_EQ(items[TextSizeIndex(sizes[pass])].DoDefaultAction(), S_OK);
+      EXPECT_TRUE(WaitUntil([&] { return combo.Value() == sizes[pass]; }, 3000)) << combo.Describe();
+      EXPECT_TRUE(items[TextSizeIndex(sizes[pass])].Has(STATE_SYSTEM_SELECTED));
+    }
     Click(ScreenPt(300, 300));
     PumpFor(200);
     TypeText(L"ZqW");

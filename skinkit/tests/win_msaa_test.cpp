@@ -42,6 +42,10 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
       <CheckBox name="remember" text="Remember" width="90" selected="true"/>
       <Option name="alpha" text="Alpha" group="g" selected="true" width="60"/>
       <Option name="beta" text="Beta" group="g" accrole="pagetab" width="60"/>
+      <Combo name="size" accname="Size" width="70">
+        <ListLabelElement text="Small"/>
+        <ListLabelElement text="Large" selected="true"/>
+      </Combo>
     </HorizontalLayout>
     <HorizontalLayout accrole="listitem" height="24">
       <CheckBox name="tick" text="Clean cache" width="120" selected="true"/>
@@ -184,7 +188,8 @@ TEST_F(SkinKitMsaa, ChildrenAreTheVisibleControlsInLayoutOrder) {
   // labels are left out.
   std::vector<AccObject> kids = client.Children();
   EXPECT_EQ(Names(kids), (std::vector<std::string>{"Report ready", "OK", "Next", "Close", "Off", "Throw", "Refill",
-                                                   "Remember", "Alpha", "Beta", "Clean cache done", "Tasks", "Float"}));
+                                                   "Remember", "Alpha", "Beta", "Size", "Clean cache done", "Tasks",
+                                                   "Float"}));
   struct Case {
     const wchar_t* name;
     long role;
@@ -213,6 +218,37 @@ TEST_F(SkinKitMsaa, ChildrenAreTheVisibleControlsInLayoutOrder) {
   }
   // The check box a row stands for is the row, not a child of it.
   EXPECT_TRUE(Child(L"Clean cache done").Children().empty());
+}
+
+// A combo is named apart from its value, and its items (painted only in the
+// drop-down) can be read and picked without opening it.
+TEST_F(SkinKitMsaa, ComboItemsArePickedWithoutTheDropDown) {
+  AccObject combo = client.Find(L"Size", ROLE_SYSTEM_COMBOBOX);
+  ASSERT_TRUE(combo) << "no combo named by its attribute";
+  EXPECT_EQ(U8(combo.Value()), "Large");
+  std::vector<AccObject> items = combo.Children();
+  EXPECT_EQ(Names(items), (std::vector<std::string>{"Small", "Large"}));
+  ASSERT_EQ(items.size(), 2u);
+  for (const AccObject& i : items) {
+    EXPECT_EQ(i.Role(), ROLE_SYSTEM_LISTITEM) << i.Describe();
+    EXPECT_TRUE(i.Has(STATE_SYSTEM_OFFSCREEN | STATE_SYSTEM_SELECTABLE)) << i.Describe();
+    EXPECT_FALSE(i.Has(STATE_SYSTEM_INVISIBLE)) << i.Describe();
+  }
+  EXPECT_TRUE(items[1].Has(STATE_SYSTEM_SELECTED));
+  EXPECT_FALSE(items[0].Has(STATE_SYSTEM_SELECTED));
+
+  WinEventRecorder events;
+  ASSERT_EQ(items[0].DoDefaultAction(), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return window.Logged(L"itemselect:size"); })) << "no itemselect for the handler";
+  EXPECT_EQ(U8(combo.Value()), "Small");
+  EXPECT_TRUE(items[0].Has(STATE_SYSTEM_SELECTED)) << items[0].Describe();
+  zq::msaa::WinEvent e = events.WaitFor(EVENT_OBJECT_SELECTION, window.hwnd());
+  ASSERT_EQ(e.event, static_cast<DWORD>(EVENT_OBJECT_SELECTION)) << "no selection event for the item";
+  EXPECT_EQ(U8(AccObject::FromEvent(e.hwnd, e.objectId, e.childId).Name()), "Small");
+
+  ASSERT_EQ(items[1].Select(SELFLAG_TAKESELECTION), S_OK);
+  EXPECT_TRUE(PumpUntil([&] { return U8(combo.Value()) == "Large"; }));
+  EXPECT_EQ(FindWindowW(L"SkinKitComboDrop", nullptr), nullptr) << "picking opened the drop-down";
 }
 
 TEST_F(SkinKitMsaa, ListRowsAreNamedByTheirTextsAndKnowWhereTheyAre) {
@@ -372,7 +408,7 @@ TEST_F(SkinKitMsaa, AThrowingHandlerFailsItsMessageAndTheWindowLivesOn) {
   ASSERT_EQ(Child(L"OK").DoDefaultAction(), S_OK);
   EXPECT_TRUE(PumpUntil([&] { return window.Logged(L"click:ok"); })) << "the window still handles clicks";
   EXPECT_TRUE(IsWindow(window.hwnd()));
-  EXPECT_EQ(client.Children().size(), 13u);
+  EXPECT_EQ(client.Children().size(), 14u);
 }
 
 TEST_F(SkinKitMsaa, ObjectsOfAClosedWindowFailQuietly) {

@@ -82,6 +82,12 @@ bool IsRowLike(Control* c, core::AccKind kind) {
   return kind == core::AccKind::ListRow || core::RoleFromName(c->GetAccessibleRole()) == core::kRoleListItem;
 }
 
+// The combo an item belongs to (its items are painted in the drop-down
+// window only), or null.
+Combo* ComboOf(Control* item) {
+  return item ? As<Combo>(item->GetParent(), L"Combo") : nullptr;
+}
+
 // Visits the visible descendants of c in layout order.
 template <class Fn>
 void ForEachVisibleDescendant(Control* c, Fn&& fn) {
@@ -201,6 +207,11 @@ core::AccFacts FactsOf(PaintManager* pm, Control* c) {
   if (f.kind == core::AccKind::Progress) f.readOnly = true;
 
   Placement(pm, c, f.clipped, f.scrolledOut);
+  if (ComboOf(c)) {
+    // A combo's items are there while it is closed, just not on screen.
+    f.clipped = false;
+    f.scrolledOut = true;
+  }
   return f;
 }
 
@@ -263,7 +274,15 @@ std::vector<Control*> ListAccessibleChildren(PaintManager* pm, Control* node) {
     return out;
   }
   core::AccKind kind = KindOf(node);
-  if (kind == core::AccKind::Edit || kind == core::AccKind::Combo) return out;
+  if (kind == core::AccKind::Edit) return out;
+  if (auto* combo = As<Combo>(node, L"Combo")) {
+    // Its items, so a listener can read and pick one without the drop-down.
+    for (int i = 0; i < combo->GetCount(); ++i) {
+      Control* item = combo->GetItemAt(i);
+      if (item && item->IsOwnVisible()) out.push_back(item);
+    }
+    return out;
+  }
   bool row = IsRowLike(node, kind);
   Control* rowBox = row ? RowCheckBox(node) : nullptr;
   auto* box = As<Container>(node, L"Container");
@@ -280,6 +299,7 @@ Control* AccessibleParentOf(PaintManager* pm, Control* c) {
 bool RunDefaultAction(PaintManager* pm, Control* c) {
   if (!c || !Enabled(c) || !c->IsVisible()) return false;
   core::AccKind kind = KindOf(c);
+  if (Combo* combo = ComboOf(c)) return combo->SelectItem(combo->GetItemIndex(c), true);
   if (IsRowLike(c, kind)) {
     if (Option* box = RowCheckBox(c)) return box->Activate();
     auto* row = As<ListContainerElement>(c, L"ListContainerElement");
@@ -518,7 +538,9 @@ class AccNode final : public IAccessible, public IOleWindow {
       auto* option = As<Option>(c, L"Option");
       bool grouped = option && !option->GetGroup().empty() && !c->GetInterface(L"CheckBox");
       if (flags & (SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION)) {
+        Combo* combo = ComboOf(c);
         if (list) list->SelectItem(row->GetIndex(), false, true);
+        else if (combo) combo->SelectItem(combo->GetItemIndex(c), true);
         else if (grouped) option->Selected(true);
         else return E_INVALIDARG;
       }

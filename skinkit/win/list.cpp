@@ -406,7 +406,10 @@ bool Combo::SelectItem(int index, bool sendNotify) {
       row->Select(i == index, false);
   }
   Invalidate();
-  if (m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_VALUECHANGE, this);
+  if (m_manager) {
+    m_manager->NotifyAccessible(EVENT_OBJECT_VALUECHANGE, this);
+    m_manager->NotifyAccessible(EVENT_OBJECT_SELECTION, m_items[index]);
+  }
   if (sendNotify && m_manager) m_manager->SendNotify(this, L"itemselect", index, old);
   return true;
 }
