@@ -140,7 +140,7 @@ AccDescription Describe(const AccFacts& f) {
     if (f.checked) s |= kStateChecked;
     d.defaultAction = f.checked ? L"Uncheck" : L"Check";
   }
-  if (f.kind == AccKind::ListRow) {
+  if (f.kind == AccKind::ListRow || f.selectable) {
     s |= kStateSelectable;
     if (f.selected) s |= kStateSelected;
     if (!f.checkable) d.defaultAction = L"Click";

@@ -89,6 +89,7 @@ struct AccFacts {
   bool focusable = false;
   bool focused = false;
   bool selected = false;    // options, rows
+  bool selectable = false;  // an item of a list the kit does not build (a thumbnail): as a row
   bool checked = false;     // check boxes; rows holding a single check box
   bool checkable = false;   // rows holding a single check box
   bool hot = false;

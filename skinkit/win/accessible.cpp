@@ -181,6 +181,9 @@ core::AccFacts FactsOf(PaintManager* pm, Control* c) {
   if (auto* r = As<ListContainerElement>(c, L"ListContainerElement")) {
     f.selected = r->IsSelected();
     f.hot = r->IsHot();
+  } else if (c->IsSelectableItem()) {
+    f.selectable = true;
+    f.selected = c->IsItemSelected();
   }
   if (row) {
     if (Option* box = RowCheckBox(c)) {
@@ -298,6 +301,11 @@ Control* AccessibleParentOf(PaintManager* pm, Control* c) {
 
 bool RunDefaultAction(PaintManager* pm, Control* c) {
   if (!c || !Enabled(c) || !c->IsVisible()) return false;
+  if (c->IsSelectableItem() && !c->GetInterface(L"ListContainerElement")) {
+    // The list is the component's own: it acts on the item's click.
+    pm->SendNotify(c, L"click");
+    return true;
+  }
   core::AccKind kind = KindOf(c);
   if (Combo* combo = ComboOf(c)) return combo->SelectItem(combo->GetItemIndex(c), true);
   if (IsRowLike(c, kind)) {
@@ -510,7 +518,12 @@ class AccNode final : public IAccessible, public IOleWindow {
       if (!out) return E_POINTER;
       VariantInit(out);
       auto* list = As<List>(self, L"List");
-      if (!list) return S_FALSE;
+      if (!list) {
+        // A list the component builds from its own items.
+        for (Control* item : ListAccessibleChildren(Pm(), self))
+          if (item->IsSelectableItem() && item->IsItemSelected()) return PutObject(item, out);
+        return S_FALSE;
+      }
       Control* row = list->GetRow(list->GetCurSel());
       if (!row) return S_FALSE;
       return PutObject(row, out);
@@ -542,6 +555,7 @@ class AccNode final : public IAccessible, public IOleWindow {
         if (list) list->SelectItem(row->GetIndex(), false, true);
         else if (combo) combo->SelectItem(combo->GetItemIndex(c), true);
         else if (grouped) option->Selected(true);
+        else if (c->IsSelectableItem()) pm->SendNotify(c, L"click");  // the component selects on a click
         else return E_INVALIDARG;
       }
       if ((flags & SELFLAG_REMOVESELECTION) && list && list->GetCurSel() == row->GetIndex()) list->SelectItem(-1, false, true);

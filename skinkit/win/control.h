@@ -107,6 +107,11 @@ class Control {
   void SetAccessibleName(const std::wstring& name);
   const std::wstring& GetAccessibleRole() const { return m_accRole; }
   void SetAccessibleRole(const std::wstring& role) { m_accRole = role; }
+  // A control that is an item of a list the kit does not build itself (a
+  // strip of thumbnails): it takes part in that list's selection, tells
+  // whether it is the selected item, and a click is its default action.
+  virtual bool IsSelectableItem() const { return false; }
+  virtual bool IsItemSelected() const { return false; }
 
   // Visibility: a hidden control takes no room in its parent's layout.
   virtual bool IsVisible() const;  // false also when an ancestor is hidden
