@@ -67,6 +67,8 @@ inline constexpr char kTooltipMakeSmall[] = "缩小";
 inline constexpr char kTooltipDownload[] = "保存";
 inline constexpr char kTooltipSend[] = "转发";
 inline constexpr char kTooltipOriginal[] = "查看原图";
+inline constexpr char kTooltipMaximise[] = "最大化";
+inline constexpr char kTooltipRestore[] = "还原";
 inline constexpr char kFontFace[] = "微软雅黑";
 
 // ---- Tips --------------------------------------------------------------------

@@ -48,6 +48,8 @@ NavStep NextStep(int current, int count) {
   return step;
 }
 
+std::string ThumbnailName(int index) { return "第" + std::to_string(index + 1) + "张"; }
+
 int SlideshowNext(int current, int count) {
   if (count <= 0) return -1;
   if (current < 0) return 0;

@@ -34,6 +34,9 @@ NavStep NextStep(int current, int count);
 // The slideshow's next index: (current + 1) mod count; -1 for an empty list.
 int SlideshowNext(int current, int count);
 
+// What a screen reader calls the thumbnail of picture `index` (from 0): "第1张"...
+std::string ThumbnailName(int index);
+
 // Virtual-key codes the viewer reacts to (the system's values).
 constexpr unsigned kKeyEscape = 0x1B;
 constexpr unsigned kKeyLeft = 0x25;

@@ -629,6 +629,8 @@ LRESULT Maindlg::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   if (m_titleMax) {
     m_titleMax->SetNormalImage(W(zoomed ? kTitleRestore : kTitleMax));
     m_titleMax->SetHotImage(W(zoomed ? kTitleRestoreHot : kTitleMaxHot));
+    // Its name says what a click does now.
+    m_titleMax->SetToolTip(W(zoomed ? kTooltipRestore : kTooltipMaximise));
   }
   if (!zoomed && !m_hints.firstFitPending) m_hints.maxChange = MaxChange::kRestored;
   m_pm.UpdateLayout();

@@ -56,6 +56,7 @@ void Maindlg::BuildStrip() {
   const int count = static_cast<int>(m_list.activeCount());
   for (int i = 0; i < count; ++i) {
     auto* item = new CPrevViewItem;
+    item->SetAccessibleName(W(ThumbnailName(i)));
     if (!m_pics->Add(item)) {
       delete item;
       continue;

@@ -18,6 +18,7 @@ using namespace skinkit;
 CPrevViewItem::CPrevViewItem() {
   SetBorderColor(0xFFFFFFFF);
   SetFixedWidth(90);
+  SetAccessibleRole(L"listitem");
   m_cursor = L"hand";
 }
 
@@ -68,7 +69,9 @@ void CPrevViewItem::ShowError() {
 }
 
 void CPrevViewItem::SetSelected(bool selected) {
+  const bool changed = selected != m_selected;
   m_selected = selected;
+  if (changed && selected && m_manager) m_manager->NotifyAccessible(EVENT_OBJECT_SELECTION, this);
   SetBorderSize(selected ? 2 : 0);
   Invalidate();
 }

@@ -28,6 +28,9 @@ class CPrevViewItem : public skinkit::AnimatedPicture {
 
   bool IsSelected() const { return m_selected; }
   void SetSelected(bool selected);
+  // To a screen reader the thumbnails are the items of the strip's list.
+  bool IsSelectableItem() const override { return true; }
+  bool IsItemSelected() const override { return m_selected; }
   bool IsHot() const { return m_hot; }
 
   void DoEvent(skinkit::TEventUI& event) override;

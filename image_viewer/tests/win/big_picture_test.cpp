@@ -3,6 +3,8 @@
 // close cancels the older work (never painted, nothing left behind).
 #include "viewer_harness.h"
 
+#include "common/win/image_encoder.h"
+
 namespace viewer_test {
 namespace {
 
@@ -47,7 +49,7 @@ std::string MakeBigJpeg(int w, int h, Gdiplus::Color colour) {
 }
 
 DWORD Centre(HWND h) {
-  const Shot s = Grab(h);
+  const zq::test::Pixels s = Grab(h);
   return s.At(s.w / 2, s.h / 2);
 }
 
@@ -61,7 +63,7 @@ TEST_F(Viewer, ALargePictureShowsOnceDecodedAndFitsTheWindow) {
   Answer("https://big/green.jpg", BigGreen());
   HWND h = Open(List({Pic("https://big/green.jpg", "\"can_send\":true")}), false);
   ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return Near(Centre(h), 0, 200, 0, 30); }, 30000)) << "the picture never showed";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(0, 200, 0), 30); }, 30000)) << "the picture never showed";
   // Fitted: the picture's sides within the window, its middle the disc.
   const RECT box = PictureBox(Grab(h));
   const SIZE c = ClientSize(h);
@@ -69,7 +71,7 @@ TEST_F(Viewer, ALargePictureShowsOnceDecodedAndFitsTheWindow) {
   EXPECT_LE(box.right - box.left, c.cx);
   // The actions work on it: forwarding reports the real size.
   ClickTool(h, ToolButtonAt(h, kSend));
-  ASSERT_TRUE(WaitFor([] {
+  ASSERT_TRUE(zq::test::WaitUntil([] {
     std::lock_guard<std::mutex> lock(g_host.m);
     return !g_host.sent.empty();
   }));
@@ -84,15 +86,15 @@ TEST_F(Viewer, ANewerPictureWinsOverALargeOneStillDecoding) {
   HWND h = Open(List({Pic("https://big/green.jpg"), Pic("https://big/red.png")}), false);
   ASSERT_NE(h, nullptr);
   // At once to the next picture, while the large one decodes.
-  Focus(h);
-  Key(VK_RIGHT);
-  ASSERT_TRUE(WaitFor([&] { return Near(Centre(h), 255, 0, 0, 10); }, 15000));
+  zq::test::Activate(h);
+  zq::test::PressKey(VK_RIGHT);
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(255, 0, 0), 10); }, 15000));
   // Long enough for the large picture's decode to have ended: it never shows.
-  EXPECT_FALSE(WaitFor([&] { return Near(Centre(h), 0, 200, 0, 30); }, 4000)) << "a stale picture was painted";
+  EXPECT_FALSE(zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(0, 200, 0), 30); }, 4000)) << "a stale picture was painted";
   // Back to it: it decodes again and shows.
-  Focus(h);
-  Key(VK_LEFT);
-  EXPECT_TRUE(WaitFor([&] { return Near(Centre(h), 0, 200, 0, 30); }, 30000));
+  zq::test::Activate(h);
+  zq::test::PressKey(VK_LEFT);
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(0, 200, 0), 30); }, 30000));
 }
 
 TEST_F(Viewer, ClosingWhileALargePictureDecodesLeavesNothingBehind) {
@@ -102,13 +104,13 @@ TEST_F(Viewer, ClosingWhileALargePictureDecodesLeavesNothingBehind) {
     HWND h = Open(List({Pic("https://big/green.jpg")}), false);
     ASSERT_NE(h, nullptr);
     A().close();
-    EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; }, 15000));
+    EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }, 15000));
   }
   // The viewer still opens and shows pictures afterwards.
   Answer("https://big/red.png", Picture("red.png"));
   HWND h = Open(List({Pic("https://big/red.png")}));
   ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(WaitFor([&] { return Near(Centre(h), 255, 0, 0, 10); }));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(255, 0, 0), 10); }));
 }
 
 }  // namespace

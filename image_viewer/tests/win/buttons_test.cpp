@@ -6,23 +6,23 @@ namespace viewer_test {
 namespace {
 
 DWORD Centre(HWND h) {
-  const Shot s = Grab(h);
+  const zq::test::Pixels s = Grab(h);
   return s.At(s.w / 2, s.h / 2);
 }
 bool CentreIs(HWND h, int r, int g, int b) {
-  return WaitFor([&] { return Near(Centre(h), r, g, b, 10); });
+  return zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(r, g, b), 10); });
 }
 // No tip of that colour appears within ms (the limit a user would wait for it).
 bool NoTipFor(HWND h, const int* icon, DWORD ms) {
-  return !WaitFor([&] { return Near(TipIconColour(h), icon[0], icon[1], icon[2], 40); }, ms);
+  return !zq::test::WaitUntil([&] { return zq::test::Near(TipIconColour(h), Rgb(icon[0], icon[1], icon[2]), 40); }, ms);
 }
 // Width of the picture in a colour: its widest row of that colour.
 int PictureWidth(HWND h, int r, int g, int b) {
-  const Shot s = Grab(h);
+  const zq::test::Pixels s = Grab(h);
   int widest = 0;
   for (int y = 0; y < s.h; ++y) {
     int n = 0;
-    for (int x = 0; x < s.w; ++x) n += Near(s.At(x, y), r, g, b, 10) ? 1 : 0;
+    for (int x = 0; x < s.w; ++x) n += zq::test::Near(s.At(x, y), Rgb(r, g, b), 10) ? 1 : 0;
     widest = std::max(widest, n);
   }
   return widest;
@@ -44,9 +44,9 @@ size_t SentCount() {
 template <class F>
 bool PressUntil(HWND h, WORD vk, F done, bool ctrl = false) {
   for (int i = 0; i < 5; ++i) {
-    Focus(h);
-    Key(vk, ctrl);
-    if (WaitFor(done, 2000)) return true;
+    zq::test::Activate(h);
+    zq::test::PressKey(vk, ctrl ? zq::test::kCtrl : zq::test::kNoModifier);
+    if (zq::test::WaitUntil(done, 2000)) return true;
   }
   return false;
 }
@@ -82,11 +82,11 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
 // or when `until` holds, whichever comes first; returns `until`'s value.
 template <class F>
 bool HoldAt(HWND h, POINT at, DWORD ms, F until) {
-  const POINT p = ClientToScreenPt(h, at.x, at.y);
-  MouseAt(p.x, p.y);
-  MouseAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-  const bool met = WaitFor(until, ms);
-  MouseAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
+  const POINT p = zq::test::ClientPoint(h, at.x, at.y);
+  zq::test::MoveTo(p);
+  zq::test::ButtonDown();
+  const bool met = zq::test::WaitUntil(until, ms);
+  zq::test::ButtonUp();
   return met;
 }
 
@@ -99,13 +99,13 @@ TEST_F(Viewer, ForwardIsOfferedForEachPictureShownEvenWhenRevisited) {
   // Both pictures stored, then each shown again from what is stored.
   for (WORD key : {VK_RIGHT, VK_LEFT, VK_RIGHT}) {
     const bool blue = key == VK_RIGHT;
-    ASSERT_TRUE(PressUntil(h, key, [&] { return Near(Centre(h), blue ? 0 : 255, 0, blue ? 255 : 0, 10); }));
+    ASSERT_TRUE(PressUntil(h, key, [&] { return zq::test::Near(Centre(h), Rgb(blue ? 0 : 255, 0, blue ? 255 : 0), 10); }));
   }
   // The blue picture may not be forwarded: its button does nothing.
   ClickTool(h, ToolButtonAt(h, kSend));
-  ASSERT_TRUE(PressUntil(h, VK_LEFT, [&] { return Near(Centre(h), 255, 0, 0, 10); }));
+  ASSERT_TRUE(PressUntil(h, VK_LEFT, [&] { return zq::test::Near(Centre(h), Rgb(255, 0, 0), 10); }));
   ClickTool(h, ToolButtonAt(h, kSend));
-  ASSERT_TRUE(WaitFor([] { return SentCount() > 0; })) << "the red picture may be forwarded";
+  ASSERT_TRUE(zq::test::WaitUntil([] { return SentCount() > 0; })) << "the red picture may be forwarded";
   std::lock_guard<std::mutex> lock(g_host.m);
   ASSERT_EQ(g_host.sent.size(), 1u) << "the blue picture was forwarded: " << g_host.sent[0];
   EXPECT_NE(g_host.sent[0].find("https://send/red.png"), std::string::npos) << g_host.sent[0];
@@ -117,13 +117,13 @@ TEST_F(Viewer, FullSizeWithoutAnAddressNeverSpinsAndNeverHoldsBackMaximise) {
   ASSERT_NE(h, nullptr);
   ClickTool(h, OriginButtonAt(h));
   ParkMouse();
-  ClickClient(h, MaxButtonAt(h).x, MaxButtonAt(h).y);
-  EXPECT_TRUE(WaitFor([&] { return IsZoomed(h) != FALSE; }, 3000)) << "the maximise waits for an answer that never comes";
+  zq::test::Click(zq::test::ClientPoint(h, MaxButtonAt(h).x, MaxButtonAt(h).y));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return IsZoomed(h) != FALSE; }, 3000)) << "the maximise waits for an answer that never comes";
   // The picture, wherever the maximised layout puts it, and not the spinner.
-  EXPECT_TRUE(WaitFor([&] {
-    const Shot shot = Grab(h);
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
+    const zq::test::Pixels shot = Grab(h);
     const RECT b = PictureBox(shot);
-    return b.right - b.left >= S(200) && Near(shot.At((b.left + b.right) / 2, (b.top + b.bottom) / 2), 255, 0, 0, 10);
+    return b.right - b.left >= S(200) && zq::test::Near(shot.At((b.left + b.right) / 2, (b.top + b.bottom) / 2), Rgb(255, 0, 0), 10);
   })) << "the picture gave way to the spinner";
   EXPECT_EQ(g_host.Requests().size(), 1u) << "only the preview was asked for";
 }
@@ -133,15 +133,15 @@ TEST_F(Viewer, AFailedFullSizeAnswerStillRunsTheDeferredMaximise) {
   HWND h = Open(List({Pic("https://fail/red.png")}));
   ASSERT_NE(h, nullptr);
   ClickTool(h, OriginButtonAt(h));
-  ASSERT_TRUE(WaitFor([] { return g_host.Requested("https://fail/red.png?full"); }));
+  ASSERT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://fail/red.png?full"); }));
   ParkMouse();
-  ClickClient(h, MaxButtonAt(h).x, MaxButtonAt(h).y);
+  zq::test::Click(zq::test::ClientPoint(h, MaxButtonAt(h).x, MaxButtonAt(h).y));
   Sleep(300);
   EXPECT_FALSE(IsZoomed(h)) << "maximised before the full-size answer";
   const std::string failure = "{\"state\":404,\"message\":\"gone\"}";
   A().onGetPicData(0, "https://fail/red.png?full", failure.data(), static_cast<int>(failure.size()));
   EXPECT_TRUE(TipShows(h, kErr[0], kErr[1], kErr[2]));
-  EXPECT_TRUE(WaitFor([&] { return IsZoomed(h) != FALSE; }, 12000)) << "the deferred maximise never came";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return IsZoomed(h) != FALSE; }, 12000)) << "the deferred maximise never came";
 }
 
 TEST_F(Viewer, CopyReportsSuccessOnlyWhenTheClipboardTookThePicture) {
@@ -151,16 +151,16 @@ TEST_F(Viewer, CopyReportsSuccessOnlyWhenTheClipboardTookThePicture) {
   // Another program holds the clipboard open: the copy cannot happen.
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  ASSERT_TRUE(Focus(h));
-  Key('C', true);
+  ASSERT_TRUE(zq::test::Activate(h));
+  zq::test::PressKey('C', zq::test::kCtrl);
   EXPECT_TRUE(NoTipFor(h, kOk, 1500)) << "success reported for a copy that could not happen";
   CloseClipboard();
   EXPECT_TRUE(TipGone(h));
-  EXPECT_TRUE(PressUntil(h, 'C', [&] { return Near(TipIconColour(h), kOk[0], kOk[1], kOk[2], 40); }, true));
-  ClipPicture clip;
-  ASSERT_TRUE(ReadClipboardBitmap(clip));
+  EXPECT_TRUE(PressUntil(h, 'C', [&] { return zq::test::Near(TipIconColour(h), Rgb(kOk[0], kOk[1], kOk[2]), 40); }, true));
+  const zq::test::Pixels clip = zq::test::ReadClipboardBitmap();
+  ASSERT_FALSE(clip.Empty());
   ASSERT_EQ(clip.w, 200);
-  EXPECT_TRUE(Near(clip.At(100, 50), 255, 0, 0, 10));
+  EXPECT_TRUE(zq::test::Near(clip.At(100, 50), Rgb(255, 0, 0), 10));
 }
 
 TEST_F(Viewer, HoldingAZoomButtonActsOnlyWhileItIsEnabledAndStopsAtTheLimit) {
@@ -172,14 +172,14 @@ TEST_F(Viewer, HoldingAZoomButtonActsOnlyWhileItIsEnabledAndStopsAtTheLimit) {
   ShowToolbar(h);
   // Long enough for a held button to reach its limit (80 steps of 60 ms).
   EXPECT_FALSE(HoldAt(h, ToolButtonAt(h, kEnlarge), 6500,
-                      [&] { return Near(TipIconColour(h), kWarn[0], kWarn[1], kWarn[2], 40); }))
+                      [&] { return zq::test::Near(TipIconColour(h), Rgb(kWarn[0], kWarn[1], kWarn[2]), 40); }))
       << "a disabled zoom button zoomed the spinner up to its limit";
   const bool back = PressUntil(h, VK_LEFT, [&] { return PictureWidth(h, 255, 200, 0) == S(20); });
   if (!back) SavePng(h, ArtifactFolder() + L"failed_hold.png");
   ASSERT_TRUE(back) << PictureWidth(h, 255, 200, 0);
   ShowToolbar(h);
   EXPECT_TRUE(HoldAt(h, ToolButtonAt(h, kEnlarge), 15000,
-                     [&] { return Near(TipIconColour(h), kWarn[0], kWarn[1], kWarn[2], 40); }))
+                     [&] { return zq::test::Near(TipIconColour(h), Rgb(kWarn[0], kWarn[1], kWarn[2]), 40); }))
       << "holding the enlarge button never reached the limit tip";
   EXPECT_TRUE(TipGone(h));
   EXPECT_GT(PictureWidth(h, 255, 200, 0), S(90)) << "the picture did not grow while held";
@@ -200,13 +200,13 @@ TEST_F(Viewer, DroppedFilesBrowseTheirFolderWhateverTheLetterCase) {
   Sleep(500);
   EXPECT_TRUE(CentreIs(h, 0x40, 0x80, 0xC0));
   ClickTool(h, ToolButtonAt(h, kSend));
-  EXPECT_TRUE(WaitFor([] { return SentCount() == 1; })) << "the old picture's buttons died";
+  EXPECT_TRUE(zq::test::WaitUntil([] { return SentCount() == 1; })) << "the old picture's buttons died";
 
   // The folder lists "B.png": a drop of "b.png" is that file.
   DropFiles(h, {folder + L"b.png"});
   EXPECT_TRUE(CentreIs(h, 0, 0, 255)) << "the dropped picture is not the one shown";
-  EXPECT_TRUE(PressUntil(h, VK_LEFT, [&] { return Near(Centre(h), 255, 0, 0, 10); })) << "the folder's other picture";
-  ASSERT_TRUE(PressUntil(h, VK_RIGHT, [&] { return Near(Centre(h), 0, 0, 255, 10); }));
+  EXPECT_TRUE(PressUntil(h, VK_LEFT, [&] { return zq::test::Near(Centre(h), Rgb(255, 0, 0), 10); })) << "the folder's other picture";
+  ASSERT_TRUE(PressUntil(h, VK_RIGHT, [&] { return zq::test::Near(Centre(h), Rgb(0, 0, 255), 10); }));
 
   // Saving a folder picture writes it; a picture whose file went meanwhile
   // says there is nothing to save and opens no dialog.
@@ -216,7 +216,7 @@ TEST_F(Viewer, DroppedFilesBrowseTheirFolderWhateverTheLetterCase) {
   ASSERT_TRUE(ConfirmSaveDialog(saved));
   // Read back once the file is whole.
   DWORD colour = 0;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     Gdiplus::Bitmap back(saved.c_str());
     Gdiplus::Color c;
     if (back.GetLastStatus() != Gdiplus::Ok || back.GetWidth() != 200 || back.GetPixel(100, 50, &c) != Gdiplus::Ok)
@@ -224,7 +224,7 @@ TEST_F(Viewer, DroppedFilesBrowseTheirFolderWhateverTheLetterCase) {
     colour = c.GetValue() & 0xFFFFFF;
     return true;
   }));
-  EXPECT_TRUE(Near(colour, 0, 0, 255, 10)) << std::hex << colour;
+  EXPECT_TRUE(zq::test::Near(colour, Rgb(0, 0, 255), 10)) << std::hex << colour;
   ASSERT_TRUE(DeleteFileW((folder + L"B.png").c_str()));
   ClickTool(h, FolderToolButtonAt(h, kDownload));
   EXPECT_TRUE(TipShows(h, kWarn[0], kWarn[1], kWarn[2]));

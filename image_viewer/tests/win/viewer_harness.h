@@ -22,7 +22,10 @@
 #include <tuple>
 #include <vector>
 
-#include "common/win/screen_png.h"
+#include "common/testing/win/clipboard.h"
+#include "common/testing/win/input.h"
+#include "common/testing/win/screen.h"
+#include "common/testing/win/wait.h"
 #include "include/pictoscope.h"
 
 namespace viewer_test {
@@ -188,21 +191,6 @@ inline std::vector<std::wstring> ListFolder(const std::wstring& folder) {
 
 // ---- Waiting, windows, input ----------------------------------------------------------
 
-template <class F>
-bool WaitFor(F done, DWORD ms = 10000) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (done()) return true;
-    if (GetTickCount() - start > ms) return done();
-    Sleep(20);
-  }
-}
-
 inline HWND ViewerWindow() {
   HWND h = FindWindowW(L"PictoscopeMainDlg", nullptr);
   return h && IsWindowVisible(h) ? h : nullptr;
@@ -221,69 +209,10 @@ inline int CountViewers() {
   return n;
 }
 
-// The screen's DPI factor (fixed for the life of a process).
-inline float Scale() {
-  static const float s = [] {
-    HDC dc = GetDC(nullptr);
-    const float v = GetDeviceCaps(dc, LOGPIXELSX) / 96.0f;
-    ReleaseDC(nullptr, dc);
-    return v;
-  }();
-  return s;
-}
-inline int S(int v) { return static_cast<int>(v * Scale()); }
+// A length of the layout (at 100 %) on this screen.
+inline int S(int v) { return static_cast<int>(v * zq::test::DpiScale()); }
 
-inline void MouseAt(int x, int y, DWORD flags = 0) {
-  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = ((x - vx) * 65536 + 32768) / vw;
-  in.mi.dy = ((y - vy) * 65536 + 32768) / vh;
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | flags;
-  SendInput(1, &in, sizeof in);
-  Sleep(30);
-}
-
-inline POINT ClientToScreenPt(HWND h, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(h, &p);
-  return p;
-}
-
-inline void ClickClient(HWND h, int x, int y, bool right = false) {
-  const POINT p = ClientToScreenPt(h, x, y);
-  MouseAt(p.x, p.y);
-  MouseAt(p.x, p.y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
-  MouseAt(p.x, p.y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
-}
-
-inline void ParkMouse() { MouseAt(2, 2); }
-
-// Makes h the foreground window, so typed keys reach it.
-inline bool Focus(HWND h) {
-  return WaitFor([&] {
-    if (GetForegroundWindow() != h) SetForegroundWindow(h);
-    return GetForegroundWindow() == h;
-  }, 3000);
-}
-
-inline void Key(WORD vk, bool ctrl = false) {
-  std::vector<INPUT> in;
-  auto add = [&](WORD k, bool up) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = k;
-    i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    in.push_back(i);
-  };
-  if (ctrl) add(VK_CONTROL, false);
-  add(vk, false);
-  add(vk, true);
-  if (ctrl) add(VK_CONTROL, true);
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-  Sleep(40);
-}
+inline void ParkMouse() { zq::test::MoveTo(POINT{2, 2}); }
 
 inline SIZE ClientSize(HWND h) {
   RECT r{};
@@ -293,51 +222,19 @@ inline SIZE ClientSize(HWND h) {
 
 // ---- Screen pixels ------------------------------------------------------------------------
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<DWORD> px;  // 0x00RRGGBB
-  DWORD At(int x, int y) const { return (x >= 0 && y >= 0 && x < w && y < h) ? px[y * w + x] & 0xFFFFFF : 0; }
-};
-
-inline Shot Grab(HWND hwnd) {
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  Shot s;
-  RECT rc;
-  GetClientRect(hwnd, &rc);
-  POINT o{0, 0};
-  ClientToScreen(hwnd, &o);
-  s.w = rc.right;
-  s.h = rc.bottom;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, s.w, s.h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, s.w, s.h, screen, o.x, o.y, SRCCOPY);
-  SelectObject(mem, old);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = s.w;
-  bi.bmiHeader.biHeight = -s.h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  s.px.resize(static_cast<size_t>(s.w) * s.h);
-  GetDIBits(mem, bmp, 0, s.h, s.px.data(), &bi, DIB_RGB_COLORS);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return s;
+// The client area as the screen shows it once the window painted what is invalid.
+inline zq::test::Pixels Grab(HWND hwnd) {
+  zq::test::Repaint(hwnd);
+  return zq::test::GrabClient(hwnd);
 }
 
-inline int R(DWORD c) { return (c >> 16) & 0xFF; }
-inline int G(DWORD c) { return (c >> 8) & 0xFF; }
-inline int B(DWORD c) { return c & 0xFF; }
-inline bool Near(DWORD c, int r, int g, int b, int tol = 60) {
-  return std::abs(R(c) - r) <= tol && std::abs(G(c) - g) <= tol && std::abs(B(c) - b) <= tol;
+inline constexpr uint32_t Rgb(int r, int g, int b) {
+  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
 }
-inline bool Bright(DWORD c) { return R(c) + G(c) + B(c) > 150; }
+inline bool Bright(uint32_t c) { return zq::test::Red(c) + zq::test::Green(c) + zq::test::Blue(c) > 150; }
 
 // Bounding box of the bright pixels between the title strip and the bottom band.
-inline RECT PictureBox(const Shot& s) {
+inline RECT PictureBox(const zq::test::Pixels& s) {
   RECT box{s.w, s.h, -1, -1};
   for (int y = S(40); y < s.h - S(4); ++y)
     for (int x = S(4); x < s.w - S(4); ++x)
@@ -351,8 +248,15 @@ inline RECT PictureBox(const Shot& s) {
   return box;
 }
 
+// The colour in the middle of the picture's area that the open strip leaves
+// uncovered (between the title strip and the strip's top).
+inline uint32_t ColourAboveStrip(HWND h) {
+  const zq::test::Pixels s = Grab(h);
+  return s.At(s.w / 2, (S(50) + s.h - S(130)) / 2);
+}
+
 // Colours at the centres of the four quadrants of a box: tl, tr, bl, br.
-inline std::vector<DWORD> Quadrants(const Shot& s, RECT b) {
+inline std::vector<DWORD> Quadrants(const zq::test::Pixels& s, RECT b) {
   const int w = b.right - b.left, h = b.bottom - b.top;
   return {s.At(b.left + w / 4, b.top + h / 4), s.At(b.left + 3 * w / 4, b.top + h / 4),
           s.At(b.left + w / 4, b.top + 3 * h / 4), s.At(b.left + 3 * w / 4, b.top + 3 * h / 4)};
@@ -361,19 +265,19 @@ inline std::vector<DWORD> Quadrants(const Shot& s, RECT b) {
 // The tip icon's colour, near the top of the icon's disc (the icon sits in
 // the upper half of the centred tip box; its mark leaves that spot alone).
 inline DWORD TipIconColour(HWND h) {
-  const Shot s = Grab(h);
+  const zq::test::Pixels s = Grab(h);
   return s.At(s.w / 2, s.h / 2 - S(42));
 }
 inline bool TipGone(HWND h) {
-  return WaitFor([&] {
+  return zq::test::WaitUntil([&] {
     const DWORD c = TipIconColour(h);
-    return !Near(c, 0x2E, 0xC2, 0x6A, 40) && !Near(c, 0xFF, 0xA7, 0x26, 40) && !Near(c, 0xF0, 0x4B, 0x4B, 40);
+    return !zq::test::Near(c, Rgb(0x2E, 0xC2, 0x6A), 40) && !zq::test::Near(c, Rgb(0xFF, 0xA7, 0x26), 40) && !zq::test::Near(c, Rgb(0xF0, 0x4B, 0x4B), 40);
   }, 5000);
 }
 inline bool SavePng(HWND wnd, const std::wstring& path);
 inline std::wstring ArtifactFolder();
 inline bool TipShows(HWND h, int r, int g, int b) {
-  const bool shown = WaitFor([&] { return Near(TipIconColour(h), r, g, b, 40); }, 3000);
+  const bool shown = zq::test::WaitUntil([&] { return zq::test::Near(TipIconColour(h), Rgb(r, g, b), 40); }, 3000);
   if (!shown) {
     static int n = 0;
     SavePng(h, ArtifactFolder() + L"failed_tip_" + std::to_wstring(++n) + L".png");
@@ -388,10 +292,10 @@ enum ToolButton { kRotateLeft, kRotateRight, kEnlarge, kMakeSmall, kDownload, kS
 
 inline void ShowToolbar(HWND h) {
   const SIZE c = ClientSize(h);
-  const POINT p = ClientToScreenPt(h, c.cx / 2, c.cy - S(20));
-  MouseAt(p.x, p.y - 3);
-  MouseAt(p.x, p.y);
-  WaitFor([&] { return Near(Grab(h).At(S(5), c.cy - S(5)), 0x28, 0x28, 0x28, 6); }, 3000);
+  const POINT p = zq::test::ClientPoint(h, c.cx / 2, c.cy - S(20));
+  zq::test::MoveTo(POINT{p.x, p.y - 3});
+  zq::test::MoveTo(p);
+  zq::test::WaitUntil([&] { return zq::test::Near(Grab(h).At(S(5), c.cy - S(5)), Rgb(0x28, 0x28, 0x28), 6); }, 3000);
 }
 
 inline POINT ToolButtonAt(HWND h, int button) {
@@ -409,43 +313,11 @@ inline POINT MaxButtonAt(HWND h) { return POINT{ClientSize(h).cx - S(54), S(20)}
 
 inline void ClickTool(HWND h, POINT at) {
   ShowToolbar(h);
-  ClickClient(h, at.x, at.y);
+  zq::test::Click(zq::test::ClientPoint(h, at.x, at.y));
   // Off the bottom band: the toolbar hides and leaves the picture alone on screen.
-  const POINT off = ClientToScreenPt(h, ClientSize(h).cx / 2, S(20));
-  MouseAt(off.x, off.y);
-  WaitFor([&] { return !Near(Grab(h).At(S(5), ClientSize(h).cy - S(5)), 0x28, 0x28, 0x28, 6); }, 3000);
-}
-
-// ---- The clipboard -------------------------------------------------------------------
-
-struct ClipPicture {
-  int w = 0, h = 0;
-  std::vector<DWORD> px;
-  DWORD At(int x, int y) const { return px[y * w + x] & 0xFFFFFF; }
-};
-
-inline bool ReadClipboardBitmap(ClipPicture& out) {
-  // The viewer may still hold the clipboard for a moment.
-  if (!WaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 3000)) return false;
-  bool ok = false;
-  if (HBITMAP bmp = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
-    BITMAP bm{};
-    GetObjectW(bmp, sizeof bm, &bm);
-    out.w = bm.bmWidth;
-    out.h = bm.bmHeight;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = out.w;
-    bi.bmiHeader.biHeight = -out.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    out.px.resize(static_cast<size_t>(out.w) * out.h);
-    HDC dc = GetDC(nullptr);
-    ok = GetDIBits(dc, bmp, 0, out.h, out.px.data(), &bi, DIB_RGB_COLORS) == out.h;
-    ReleaseDC(nullptr, dc);
-  }
-  CloseClipboard();
-  return ok;
+  const POINT off = zq::test::ClientPoint(h, ClientSize(h).cx / 2, S(20));
+  zq::test::MoveTo(off);
+  zq::test::WaitUntil([&] { return !zq::test::Near(Grab(h).At(S(5), ClientSize(h).cy - S(5)), Rgb(0x28, 0x28, 0x28), 6); }, 3000);
 }
 
 // ---- Descriptions ------------------------------------------------------------------------
@@ -478,7 +350,7 @@ class Viewer : public ::testing::Test {
   }
   void TearDown() override {
     A().close();
-    EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; })) << "a viewer window stayed";
+    EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; })) << "a viewer window stayed";
   }
 
   void Answer(const std::string& url, const std::string& bytes) {
@@ -489,11 +361,11 @@ class Viewer : public ::testing::Test {
   HWND Open(const std::string& json, bool waitPicture = true) {
     EXPECT_TRUE(A().open(json.c_str(), ""));
     HWND h = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (h = ViewerWindow()) != nullptr; })) << json;
+    EXPECT_TRUE(zq::test::WaitUntil([&] { return (h = ViewerWindow()) != nullptr; })) << json;
     if (h && waitPicture) {
-      EXPECT_TRUE(WaitFor([&] { return PictureBox(Grab(h)).right > 0; }));
+      EXPECT_TRUE(zq::test::WaitUntil([&] { return PictureBox(Grab(h)).right > 0; }));
     }
-    if (h) Focus(h);
+    if (h) zq::test::Activate(h);
     return h;
   }
 
@@ -502,7 +374,7 @@ class Viewer : public ::testing::Test {
 
 
 inline bool SavePng(HWND wnd, const std::wstring& path) {
-  return zq::SaveScreenAreaPng(zq::ScreenAreaAround(wnd), path);
+  return zq::test::SavePng(zq::test::GrabScreen(zq::test::AreaAround(wnd)), path);
 }
 
 inline std::wstring ArtifactFolder() {
@@ -515,12 +387,12 @@ inline std::wstring ArtifactFolder() {
 // Answers the save dialog with `path` and waits for it to close.
 inline bool ConfirmSaveDialog(const std::wstring& path) {
   HWND dlg = nullptr;
-  if (!WaitFor([&] { return (dlg = FindWindowW(L"#32770", L"\u53e6\u5b58\u4e3a")) != nullptr; })) return false;
+  if (!zq::test::WaitUntil([&] { return (dlg = FindWindowW(L"#32770", L"\u53e6\u5b58\u4e3a")) != nullptr; })) return false;
   Sleep(300);
   // The file-name box of the Explorer-style dialog (a combo box, or an edit on older styles).
   if (!SetDlgItemTextW(dlg, 0x47c, path.c_str())) SetDlgItemTextW(dlg, 0x480, path.c_str());
   PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  return WaitFor([&] { return !IsWindow(dlg); });
+  return zq::test::WaitUntil([&] { return !IsWindow(dlg); });
 }
 
 }  // namespace viewer_test

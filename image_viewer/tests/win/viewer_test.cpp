@@ -33,7 +33,7 @@ TEST_F(Viewer, OpensOneWindowAsksForPreviewsAndKeepsWhatArrived) {
   mi.cbSize = sizeof mi;
   GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi);
   RECT wr{};
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     GetWindowRect(h, &wr);
     const int w = wr.right - wr.left, ht = wr.bottom - wr.top;
     return w == S(600) + S(160) && ht == S(400) + S(110) &&
@@ -42,12 +42,12 @@ TEST_F(Viewer, OpensOneWindowAsksForPreviewsAndKeepsWhatArrived) {
   })) << wr.left << "," << wr.top << " " << wr.right - wr.left << "x" << wr.bottom - wr.top;
 
   // Navigation: a scheme-relative URL is asked for as https; stored bytes are not asked again.
-  ASSERT_TRUE(Focus(h));
-  Key(VK_LEFT);
-  EXPECT_TRUE(WaitFor([] { return g_host.Requested("https://img.test/a.png"); }));
-  Key(VK_RIGHT);
-  Key(VK_RIGHT);
-  EXPECT_TRUE(WaitFor([] { return g_host.Requested("https://img.test/c.png"); }));
+  ASSERT_TRUE(zq::test::Activate(h));
+  zq::test::PressKey(VK_LEFT);
+  EXPECT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://img.test/a.png"); }));
+  zq::test::PressKey(VK_RIGHT);
+  zq::test::PressKey(VK_RIGHT);
+  EXPECT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://img.test/c.png"); }));
   EXPECT_EQ(g_host.CountRequests("http://img.test/wide.png"), 1u);
   const auto requests = g_host.Requests();
   EXPECT_EQ(requests.back(), std::make_pair(2, std::string("https://img.test/c.png")));
@@ -62,9 +62,9 @@ TEST_F(Viewer, OpensOneWindowAsksForPreviewsAndKeepsWhatArrived) {
   EXPECT_TRUE(IsWindowVisible(h));
 
   // Escape closes.
-  Focus(h);
-  Key(VK_ESCAPE);
-  EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; }));
+  zq::test::Activate(h);
+  zq::test::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }));
   EXPECT_FALSE(A().isShown());
 }
 
@@ -85,11 +85,11 @@ TEST_F(Viewer, RejectedDescriptionsOpenNoWindowAndLeaveTheGateOpen) {
   for (const char* json : rejected) {
     EXPECT_TRUE(A().open(json, "")) << json;  // the thread starts; the window does not
     // Each one is the newest while it is checked, so only its rejection keeps the window away.
-    EXPECT_FALSE(WaitFor([] { return CountViewers() > 0; }, 400)) << json;
+    EXPECT_FALSE(zq::test::WaitUntil([] { return CountViewers() > 0; }, 400)) << json;
   }
   HWND h = Open(List({Pic("https://good/1.png")}), false);
   ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(WaitFor([] { return g_host.Requested("https://good/1.png"); }));
+  EXPECT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://good/1.png"); }));
   for (const auto& r : g_host.Requests()) EXPECT_EQ(r.second.find("bad"), std::string::npos) << r.second;
 }
 
@@ -100,12 +100,12 @@ TEST_F(Viewer, QuickOpensAndCloseStormsLeaveOneWindowOfTheNewestList) {
   ASSERT_TRUE(A().open(List({Pic("https://second/1.png")}).c_str(), ""));
   int most = 0;
   HWND h = nullptr;
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     most = std::max(most, CountViewers());
     return (h = ViewerWindow()) != nullptr && g_host.Requested("https://second/1.png");
   }));
   // Keep watching a little: the older viewer must never show up beside the newer one.
-  WaitFor([&] {
+  zq::test::WaitUntil([&] {
     most = std::max(most, CountViewers());
     return false;
   }, 800);
@@ -130,11 +130,11 @@ TEST_F(Viewer, QuickOpensAndCloseStormsLeaveOneWindowOfTheNewestList) {
         Sleep(3);
       }
     });
-  WaitFor([] { return false; }, 2500);
+  zq::test::WaitUntil([] { return false; }, 2500);
   stop = true;
   for (auto& t : threads) t.join();
   A().close();
-  EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; }, 20000));
+  EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }, 20000));
   g_host.Reset();
   A().setGetPicData(HostGetPicData);
   Answer("https://after/1.png", Picture("red.png"));
@@ -147,18 +147,18 @@ TEST_F(Viewer, AnswersAfterCloseAreDroppedAndTemporaryFilesGo) {
   const auto before = ListFolder(temp);
   HWND h = Open(List({Pic("https://late/1.png"), Pic("https://late/2.png")}), false);
   ASSERT_NE(h, nullptr);
-  ASSERT_TRUE(WaitFor([] { return g_host.Requested("https://late/1.png"); }));
+  ASSERT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://late/1.png"); }));
   const std::string bytes = Picture("wide.png");
   A().onGetPicData(0, "https://late/1.png", bytes.data(), static_cast<int>(bytes.size()));
   // The sizing file exists while the window lives.
-  EXPECT_TRUE(WaitFor([&] { return ListFolder(temp).size() > before.size(); }));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return ListFolder(temp).size() > before.size(); }));
   A().close();
   A().onGetPicData(1, "https://late/2.png", bytes.data(), static_cast<int>(bytes.size()));
   A().onAddFace(0, "{}", 2);
   A().onSendResult(1);
-  EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; }));
+  EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }));
   EXPECT_FALSE(A().isShown());
-  EXPECT_TRUE(WaitFor([&] { return ListFolder(temp) == before; }));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return ListFolder(temp) == before; }));
 }
 
 TEST_F(Viewer, HostFailuresShowTheirTipsAndTheErrorPicture) {
@@ -174,12 +174,12 @@ TEST_F(Viewer, HostFailuresShowTheirTipsAndTheErrorPicture) {
     g_host.Reset();
     HWND h = Open(List({Pic("https://fail/1.png")}), false);
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(WaitFor([] { return g_host.Requested("https://fail/1.png"); }));
+    ASSERT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://fail/1.png"); }));
     A().onGetPicData(0, "https://fail/1.png", c.answer.data(), static_cast<int>(c.answer.size()));
     EXPECT_TRUE(TipShows(h, c.icon[0], c.icon[1], c.icon[2])) << c.name;
     // Nothing was kept: showing the picture again asks again.
     A().close();
-    ASSERT_TRUE(WaitFor([] { return CountViewers() == 0; }));
+    ASSERT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }));
   }
 }
 
@@ -197,37 +197,37 @@ TEST_F(Viewer, EveryExifOrientationIsShownAndCopiedUpright) {
   for (int n = 1; n <= 8; ++n) {
     SCOPED_TRACE("orientation " + std::to_string(n));
     // On screen: a 90 x 60 picture with red top left, green top right, blue bottom left.
-    Shot shot;
+    zq::test::Pixels shot;
     RECT box{};
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(zq::test::WaitUntil([&] {
       shot = Grab(h);
       box = PictureBox(shot);
       return g_host.Requested("https://exif/" + std::to_string(n) + ".jpg") && box.right - box.left == S(90) &&
              box.bottom - box.top == S(60);
     })) << box.right - box.left << "x" << box.bottom - box.top;
     const auto q = Quadrants(shot, box);
-    EXPECT_TRUE(Near(q[0], 255, 0, 0)) << std::hex << q[0];
-    EXPECT_TRUE(Near(q[1], 0, 255, 0)) << std::hex << q[1];
-    EXPECT_TRUE(Near(q[2], 0, 0, 255)) << std::hex << q[2];
-    EXPECT_TRUE(Near(q[3], 255, 255, 255)) << std::hex << q[3];
+    EXPECT_TRUE(zq::test::Near(q[0], Rgb(255, 0, 0), 60)) << std::hex << q[0];
+    EXPECT_TRUE(zq::test::Near(q[1], Rgb(0, 255, 0), 60)) << std::hex << q[1];
+    EXPECT_TRUE(zq::test::Near(q[2], Rgb(0, 0, 255), 60)) << std::hex << q[2];
+    EXPECT_TRUE(zq::test::Near(q[3], Rgb(255, 255, 255), 60)) << std::hex << q[3];
     // On the clipboard: the same, at natural size.
     const DWORD seq = GetClipboardSequenceNumber();
-    Focus(h);
-    Key('C', true);
-    EXPECT_TRUE(WaitFor([&] { return GetClipboardSequenceNumber() != seq; }));
-    ClipPicture clip;
-    ASSERT_TRUE(ReadClipboardBitmap(clip));
+    zq::test::Activate(h);
+    zq::test::PressKey('C', zq::test::kCtrl);
+    EXPECT_TRUE(zq::test::WaitUntil([&] { return GetClipboardSequenceNumber() != seq; }));
+    const zq::test::Pixels clip = zq::test::ReadClipboardBitmap();
+    ASSERT_FALSE(clip.Empty());
     ASSERT_EQ(clip.w, 90);
     ASSERT_EQ(clip.h, 60);
-    EXPECT_TRUE(Near(clip.At(22, 15), 255, 0, 0)) << std::hex << clip.At(22, 15);
-    EXPECT_TRUE(Near(clip.At(67, 15), 0, 255, 0)) << std::hex << clip.At(67, 15);
-    EXPECT_TRUE(Near(clip.At(22, 45), 0, 0, 255)) << std::hex << clip.At(22, 45);
+    EXPECT_TRUE(zq::test::Near(clip.At(22, 15), Rgb(255, 0, 0), 60)) << std::hex << clip.At(22, 15);
+    EXPECT_TRUE(zq::test::Near(clip.At(67, 15), Rgb(0, 255, 0), 60)) << std::hex << clip.At(67, 15);
+    EXPECT_TRUE(zq::test::Near(clip.At(22, 45), Rgb(0, 0, 255), 60)) << std::hex << clip.At(22, 45);
     EXPECT_TRUE(TipShows(h, kOk[0], kOk[1], kOk[2]));  // "复制成功"
     EXPECT_TRUE(TipGone(h));
-    if (n < 8) Key(VK_RIGHT);
+    if (n < 8) zq::test::PressKey(VK_RIGHT);
   }
   // At the end of the list: the last-picture tip (warning icon).
-  Key(VK_RIGHT);
+  zq::test::PressKey(VK_RIGHT);
   EXPECT_TRUE(TipShows(h, kWarn[0], kWarn[1], kWarn[2]));
 }
 
@@ -241,34 +241,34 @@ TEST_F(Viewer, ZoomKeysStopAtTheirLimitsAndCtrl1FitsAgain) {
   while (top + 0.05f < 5.0f) top += 0.05f;
   // One key at a time, each followed by a paint (the zoom-out test reads the painted size).
   for (int i = 0; i < 90; ++i) {
-    Focus(h);
-    Key(VK_OEM_PLUS, true);
+    zq::test::Activate(h);
+    zq::test::PressKey(VK_OEM_PLUS, zq::test::kCtrl);
     Grab(h);
   }
   RECT box{};
-  const int wide = static_cast<int>(static_cast<int>(20 * top) * Scale());
-  EXPECT_TRUE(WaitFor([&] {
+  const int wide = static_cast<int>(static_cast<int>(20 * top) * zq::test::DpiScale());
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     box = PictureBox(Grab(h));
     // The picture's edges blend with the background: a pixel or two less.
     return box.right - box.left <= wide && box.right - box.left >= wide - S(2);
   }, 30000)) << box.right - box.left << " expected " << wide;
-  Key(VK_RIGHT);
-  ASSERT_TRUE(WaitFor([&] { box = PictureBox(Grab(h)); return box.right - box.left == S(200); }));
+  zq::test::PressKey(VK_RIGHT);
+  ASSERT_TRUE(zq::test::WaitUntil([&] { box = PictureBox(Grab(h)); return box.right - box.left == S(200); }));
   // Zooming out stops once the picture is less than 70 px high.
   float low = 1.0f;
   while (static_cast<int>(100 * low) >= 70 && low - 0.05f > 0) low -= 0.05f;
   for (int i = 0; i < 30; ++i) {
-    Focus(h);
-    Key(VK_OEM_MINUS, true);
+    zq::test::Activate(h);
+    zq::test::PressKey(VK_OEM_MINUS, zq::test::kCtrl);
     Grab(h);
   }
-  const int lowW = static_cast<int>(static_cast<int>(200 * low) * Scale()), lowH = static_cast<int>(static_cast<int>(100 * low) * Scale());
-  EXPECT_TRUE(WaitFor([&] {
+  const int lowW = static_cast<int>(static_cast<int>(200 * low) * zq::test::DpiScale()), lowH = static_cast<int>(static_cast<int>(100 * low) * zq::test::DpiScale());
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     box = PictureBox(Grab(h));
     return std::abs(box.bottom - box.top - lowH) <= 1 && std::abs(box.right - box.left - lowW) <= 1;
   }, 30000)) << box.right - box.left << "x" << box.bottom - box.top << " expected " << lowW << "x" << lowH;
-  Key('1', true);
-  EXPECT_TRUE(WaitFor([&] { box = PictureBox(Grab(h)); return box.right - box.left == S(200); }))
+  zq::test::PressKey('1', zq::test::kCtrl);
+  EXPECT_TRUE(zq::test::WaitUntil([&] { box = PictureBox(Grab(h)); return box.right - box.left == S(200); }))
       << box.right - box.left;
 }
 
@@ -277,27 +277,27 @@ TEST_F(Viewer, RotateButtonsTurnThePicture) {
   HWND h = Open(List({Pic("https://rot/quad.png")}));
   ASSERT_NE(h, nullptr);
   ClickTool(h, ToolButtonAt(h, kRotateRight));
-  Shot shot;
+  zq::test::Pixels shot;
   RECT box{};
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     shot = Grab(h);
     box = PictureBox(shot);
     return box.bottom - box.top > box.right - box.left;
   }));
   // A quarter turn clockwise: blue top left, red top right, white bottom left, green bottom right.
   auto q = Quadrants(shot, box);
-  EXPECT_TRUE(Near(q[0], 0, 0, 255)) << std::hex << q[0];
-  EXPECT_TRUE(Near(q[1], 255, 0, 0)) << std::hex << q[1];
-  EXPECT_TRUE(Near(q[2], 255, 255, 255)) << std::hex << q[2];
-  EXPECT_TRUE(Near(q[3], 0, 255, 0)) << std::hex << q[3];
+  EXPECT_TRUE(zq::test::Near(q[0], Rgb(0, 0, 255), 60)) << std::hex << q[0];
+  EXPECT_TRUE(zq::test::Near(q[1], Rgb(255, 0, 0), 60)) << std::hex << q[1];
+  EXPECT_TRUE(zq::test::Near(q[2], Rgb(255, 255, 255), 60)) << std::hex << q[2];
+  EXPECT_TRUE(zq::test::Near(q[3], Rgb(0, 255, 0), 60)) << std::hex << q[3];
   ClickTool(h, ToolButtonAt(h, kRotateLeft));
-  EXPECT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
     shot = Grab(h);
     box = PictureBox(shot);
     return box.right - box.left == S(90) && box.bottom - box.top == S(60);
   }));
   q = Quadrants(shot, box);
-  EXPECT_TRUE(Near(q[0], 255, 0, 0)) << std::hex << q[0];
+  EXPECT_TRUE(zq::test::Near(q[0], Rgb(255, 0, 0), 60)) << std::hex << q[0];
 }
 
 TEST_F(Viewer, SlideshowWrapsToTheFirstPictureAndEscapeStopsIt) {
@@ -305,18 +305,18 @@ TEST_F(Viewer, SlideshowWrapsToTheFirstPictureAndEscapeStopsIt) {
   Answer("https://show/blue.png", Picture("blue.png"));
   HWND h = Open(List({Pic("https://show/red.png"), Pic("https://show/blue.png")}, 1));
   ASSERT_NE(h, nullptr);
-  auto centre = [&] { const Shot s = Grab(h); return s.At(s.w / 2, s.h / 2); };
-  ASSERT_TRUE(WaitFor([&] { return Near(centre(), 0, 0, 255, 10); }));
+  auto centre = [&] { const zq::test::Pixels s = Grab(h); return s.At(s.w / 2, s.h / 2); };
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(centre(), Rgb(0, 0, 255), 10); }));
   ClickTool(h, PlayButtonAt(h));
   ParkMouse();
-  EXPECT_TRUE(WaitFor([&] { return Near(centre(), 255, 0, 0, 10); }, 8000)) << "no wrap to the first picture";
-  EXPECT_TRUE(WaitFor([&] { return Near(centre(), 0, 0, 255, 10); }, 8000)) << "the slideshow stopped";
-  Focus(h);
-  Key(VK_ESCAPE);  // stops the slideshow, the window stays
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(centre(), Rgb(255, 0, 0), 10); }, 8000)) << "no wrap to the first picture";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(centre(), Rgb(0, 0, 255), 10); }, 8000)) << "the slideshow stopped";
+  zq::test::Activate(h);
+  zq::test::PressKey(VK_ESCAPE);  // stops the slideshow, the window stays
   Sleep(300);
   EXPECT_NE(ViewerWindow(), nullptr);
-  Key(VK_ESCAPE);
-  EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; }));
+  zq::test::PressKey(VK_ESCAPE);
+  EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }));
 }
 
 // ---- Actions: save as, forward, add face, full size, the SVG page ----------------------------
@@ -336,29 +336,29 @@ TEST_F(Viewer, SaveAsWritesReceivedGifBytesRealJpegsAndUprightPictures) {
 
   ClickTool(h, ToolButtonAt(h, kDownload));
   ASSERT_TRUE(ConfirmSaveDialog(folder + L"anim.gif"));
-  EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(folder + L"anim.gif") == Picture("anim.gif"); }));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return ReadFileBytes(folder + L"anim.gif") == Picture("anim.gif"); }));
 
-  Focus(h);
-  Key(VK_RIGHT);
-  WaitFor([&] { return g_host.Requested("https://save/red.png"); });
+  zq::test::Activate(h);
+  zq::test::PressKey(VK_RIGHT);
+  zq::test::WaitUntil([&] { return g_host.Requested("https://save/red.png"); });
   ClickTool(h, ToolButtonAt(h, kDownload));
   ASSERT_TRUE(ConfirmSaveDialog(folder + L"red.jpg"));
-  EXPECT_TRUE(WaitFor([&] { return IsJpeg(ReadFileBytes(folder + L"red.jpg")); }));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return IsJpeg(ReadFileBytes(folder + L"red.jpg")); }));
 
-  Focus(h);
-  Key(VK_RIGHT);
-  WaitFor([&] { return g_host.Requested("https://save/orient6.jpg"); });
+  zq::test::Activate(h);
+  zq::test::PressKey(VK_RIGHT);
+  zq::test::WaitUntil([&] { return g_host.Requested("https://save/orient6.jpg"); });
   ClickTool(h, ToolButtonAt(h, kDownload));
   ASSERT_TRUE(ConfirmSaveDialog(folder + L"upright.png"));
-  ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(folder + L"upright.png").size() > 8; }));
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return ReadFileBytes(folder + L"upright.png").size() > 8; }));
   Gdiplus::Bitmap saved((folder + L"upright.png").c_str());
   ASSERT_EQ(saved.GetWidth(), 90u);
   ASSERT_EQ(saved.GetHeight(), 60u);
   Gdiplus::Color c;
   saved.GetPixel(22, 15, &c);
-  EXPECT_TRUE(Near(c.GetValue() & 0xFFFFFF, 255, 0, 0)) << std::hex << c.GetValue();
+  EXPECT_TRUE(zq::test::Near(c.GetValue() & 0xFFFFFF, Rgb(255, 0, 0), 60)) << std::hex << c.GetValue();
   saved.GetPixel(22, 45, &c);
-  EXPECT_TRUE(Near(c.GetValue() & 0xFFFFFF, 0, 0, 255)) << std::hex << c.GetValue();
+  EXPECT_TRUE(zq::test::Near(c.GetValue() & 0xFFFFFF, Rgb(0, 0, 255), 60)) << std::hex << c.GetValue();
 }
 
 TEST_F(Viewer, ForwardSendsTheRealSizeAndAddFaceAnswersShowTips) {
@@ -367,7 +367,7 @@ TEST_F(Viewer, ForwardSendsTheRealSizeAndAddFaceAnswersShowTips) {
   ASSERT_NE(h, nullptr);
   ClickTool(h, ToolButtonAt(h, kSend));
   std::string sent;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(zq::test::WaitUntil([&] {
     std::lock_guard<std::mutex> lock(g_host.m);
     if (g_host.sent.empty()) return false;
     sent = g_host.sent.back();
@@ -391,17 +391,17 @@ TEST_F(Viewer, AddFaceFromTheMenuShowsTheAnswersTips) {
   ParkMouse();
   const SIZE c = ClientSize(h);
   const POINT at{c.cx / 2, c.cy / 2};
-  ClickClient(h, at.x, at.y, true);
+  zq::test::Click(zq::test::ClientPoint(h, at.x, at.y), zq::test::Button::kRight);
   HWND menu = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (menu = FindWindowW(L"SkinKitMenu", nullptr)) != nullptr && IsWindowVisible(menu); }))
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return (menu = FindWindowW(L"SkinKitMenu", nullptr)) != nullptr && IsWindowVisible(menu); }))
       << "no menu on a right click over the picture";
   RECT mr{};
   GetWindowRect(menu, &mr);
   // Items of 36 px below a 16 px inset: the second one is "添加到表情".
-  MouseAt((mr.left + mr.right) / 2, mr.top + S(16) + S(36) + S(18));
-  MouseAt((mr.left + mr.right) / 2, mr.top + S(16) + S(36) + S(18), MOUSEEVENTF_LEFTDOWN);
-  MouseAt((mr.left + mr.right) / 2, mr.top + S(16) + S(36) + S(18), MOUSEEVENTF_LEFTUP);
-  ASSERT_TRUE(WaitFor([] {
+  zq::test::MoveTo(POINT{(mr.left + mr.right) / 2, mr.top + S(16) + S(36) + S(18)});
+  zq::test::ButtonDown();
+  zq::test::ButtonUp();
+  ASSERT_TRUE(zq::test::WaitUntil([] {
     std::lock_guard<std::mutex> lock(g_host.m);
     return !g_host.faces.empty();
   })) << "the menu did not reach the add-face item";
@@ -436,17 +436,17 @@ TEST_F(Viewer, FullSizeReplacesThePreviewAndAPendingMaximiseWaitsForIt) {
   HWND h = Open(List({Pic("https://full/red.png")}));
   ASSERT_NE(h, nullptr);
   ClickTool(h, OriginButtonAt(h));
-  ASSERT_TRUE(WaitFor([] { return g_host.Requested("https://full/red.png?full"); }));
+  ASSERT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://full/red.png?full"); }));
   ParkMouse();
-  ClickClient(h, MaxButtonAt(h).x, MaxButtonAt(h).y);
+  zq::test::Click(zq::test::ClientPoint(h, MaxButtonAt(h).x, MaxButtonAt(h).y));
   Sleep(300);
   EXPECT_FALSE(IsZoomed(h)) << "maximised before the full-size picture arrived";
   const std::string bytes = Picture("blue.png");
   A().onGetPicData(0, "https://full/red.png?full", bytes.data(), static_cast<int>(bytes.size()));
-  auto centre = [&] { const Shot s = Grab(h); return s.At(s.w / 2, s.h / 2); };
-  EXPECT_TRUE(WaitFor([&] { return Near(centre(), 0, 0, 255, 10); }));
+  auto centre = [&] { const zq::test::Pixels s = Grab(h); return s.At(s.w / 2, s.h / 2); };
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(centre(), Rgb(0, 0, 255), 10); }));
   EXPECT_FALSE(IsZoomed(h));
-  EXPECT_TRUE(WaitFor([&] { return IsZoomed(h) != FALSE; }, 12000)) << "the deferred maximise never came";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return IsZoomed(h) != FALSE; }, 12000)) << "the deferred maximise never came";
 }
 
 TEST_F(Viewer, SvgFullSizeStartsTheBrowserWithTheImagePage) {
@@ -472,7 +472,7 @@ TEST_F(Viewer, SvgFullSizeStartsTheBrowserWithTheImagePage) {
   ASSERT_NE(h, nullptr);
   ClickTool(h, OriginButtonAt(h));
   std::string line;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(zq::test::WaitUntil([&] {
     const std::string raw = ReadFileBytes(exe + L".cmdline");
     line.clear();
     for (size_t i = 0; i + 1 < raw.size(); i += 2) line.push_back(raw[i]);
@@ -481,7 +481,7 @@ TEST_F(Viewer, SvgFullSizeStartsTheBrowserWithTheImagePage) {
   EXPECT_NE(line.find(host + "/plug/imageView/imgView.html?_t="), std::string::npos) << line;
   EXPECT_NE(line.find("&src=https%3A%2F%2Fsvg%2Fa%20b%2Esvg%3Fx%3D1"), std::string::npos) << line;
   // Opening the page closes the viewer; the full-size bytes are never asked for.
-  EXPECT_TRUE(WaitFor([] { return CountViewers() == 0; }));
+  EXPECT_TRUE(zq::test::WaitUntil([] { return CountViewers() == 0; }));
   EXPECT_FALSE(g_host.Requested("https://svg/a b.svg?x=1"));
 
   // An address that would not fit its buffer is never cut: nothing starts.
@@ -514,43 +514,43 @@ void TakeScreenshots(const std::wstring& suffix) {
   }
   ASSERT_TRUE(A().open(List(pics, 2).c_str(), ""));
   HWND h = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (h = ViewerWindow()) != nullptr; }));
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return (h = ViewerWindow()) != nullptr; }));
   // The picture, not the loading spinner (50 px).
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(zq::test::WaitUntil([&] {
     const RECT b = PictureBox(Grab(h));
     return b.right - b.left > S(60);
   }));
-  Focus(h);
+  zq::test::Activate(h);
   const std::wstring dir = ArtifactFolder();
   EXPECT_TRUE(SavePng(h, dir + L"picture" + suffix + L".png"));
   ClickTool(h, PreviewBoxAt(h));
   const SIZE c = ClientSize(h);
-  const POINT p = ClientToScreenPt(h, c.cx / 2, c.cy - S(60));
-  MouseAt(p.x, p.y);
+  const POINT p = zq::test::ClientPoint(h, c.cx / 2, c.cy - S(60));
+  zq::test::MoveTo(p);
   Sleep(600);
   EXPECT_TRUE(SavePng(h, dir + L"toolbar_strip" + suffix + L".png"));
-  const POINT side = ClientToScreenPt(h, S(30), c.cy / 2 - S(20));
-  MouseAt(side.x, side.y);
+  const POINT side = zq::test::ClientPoint(h, S(30), c.cy / 2 - S(20));
+  zq::test::MoveTo(side);
   Sleep(300);
-  Key(VK_LEFT);
-  Key(VK_LEFT);
-  Key(VK_LEFT);  // at the first picture: the tip
+  zq::test::PressKey(VK_LEFT);
+  zq::test::PressKey(VK_LEFT);
+  zq::test::PressKey(VK_LEFT);  // at the first picture: the tip
   Sleep(400);
   EXPECT_TRUE(SavePng(h, dir + L"tip" + suffix + L".png"));
   ParkMouse();
   Sleep(2200);
-  ClickClient(h, c.cx / 2, c.cy / 2, true);
+  zq::test::Click(zq::test::ClientPoint(h, c.cx / 2, c.cy / 2), zq::test::Button::kRight);
   Sleep(600);
   RECT wr;
   GetWindowRect(h, &wr);
   // The menu lies over the window's lower right quarter: grab the window and the menu together.
   HWND desktopShot = h;
   EXPECT_TRUE(SavePng(desktopShot, dir + L"menu" + suffix + L".png"));
-  Key(VK_ESCAPE);
+  zq::test::PressKey(VK_ESCAPE);
   Sleep(200);
 }
 
-TEST_F(Viewer, ScreenshotsAt100Percent) { TakeScreenshots(Scale() > 1.5f ? L"_200" : L"_100"); }
+TEST_F(Viewer, ScreenshotsAt100Percent) { TakeScreenshots(zq::test::DpiScale() > 1.5f ? L"_200" : L"_100"); }
 
 TEST_F(Viewer, ScreenshotsAt200Percent) {
   // LogPixels reaches new processes only: run the screenshots again in a

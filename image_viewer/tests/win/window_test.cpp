@@ -7,41 +7,30 @@ namespace viewer_test {
 namespace {
 
 DWORD Centre(HWND h) {
-  const Shot s = Grab(h);
+  const zq::test::Pixels s = Grab(h);
   return s.At(s.w / 2, s.h / 2);
 }
 int BoxWidth(HWND h) {
   const RECT b = PictureBox(Grab(h));
   return b.right - b.left;
 }
-void MoveTo(HWND h, POINT client) {
-  const POINT p = ClientToScreenPt(h, client.x, client.y);
-  MouseAt(p.x, p.y);
-}
-void Wheel(HWND h, POINT client, int notches) {
-  MoveTo(h, client);
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
-  in.mi.mouseData = static_cast<DWORD>(notches * WHEEL_DELTA);
-  SendInput(1, &in, sizeof in);
-  Sleep(40);
-}
+void MoveTo(HWND h, POINT client) { zq::test::MoveTo(zq::test::ClientPoint(h, client.x, client.y)); }
+void Wheel(HWND h, POINT client, int notches) { zq::test::Wheel(zq::test::ClientPoint(h, client.x, client.y), notches); }
 // The strip's background shows at its left edge.
 bool StripShown(HWND h) {
-  const Shot s = Grab(h);
-  return Near(s.At(S(2), s.h - S(50) - S(40)), 0x17, 0x17, 0x17, 4);
+  const zq::test::Pixels s = Grab(h);
+  return zq::test::Near(s.At(S(2), s.h - S(50) - S(40)), Rgb(0x17, 0x17, 0x17), 4);
 }
 // "上一张" at the left side: its grey anywhere down the side.
 bool SideButtonShown(HWND h) {
-  const Shot s = Grab(h);
+  const zq::test::Pixels s = Grab(h);
   for (int y = S(40); y < s.h - S(50); ++y)
-    if (Near(s.At(S(12), y), 0x2E, 0x2E, 0x2E, 8)) return true;
+    if (zq::test::Near(s.At(S(12), y), Rgb(0x2E, 0x2E, 0x2E), 8)) return true;
   return false;
 }
 bool ToolbarShown(HWND h) {
-  const Shot s = Grab(h);
-  return Near(s.At(S(5), s.h - S(5)), 0x28, 0x28, 0x28, 6);
+  const zq::test::Pixels s = Grab(h);
+  return zq::test::Near(s.At(S(5), s.h - S(5)), Rgb(0x28, 0x28, 0x28), 6);
 }
 
 TEST_F(Viewer, ThumbnailStripShowsEachPictureAndItsError) {
@@ -52,21 +41,26 @@ TEST_F(Viewer, ThumbnailStripShowsEachPictureAndItsError) {
   ASSERT_NE(h, nullptr);
   ClickTool(h, PreviewBoxAt(h));
   // Every picture of the list is asked for its thumbnail.
-  EXPECT_TRUE(WaitFor([] { return g_host.Requested("https://strip/gone.png"); }));
+  EXPECT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://strip/gone.png"); }));
   const SIZE c = ClientSize(h);
   // Thumbnails of 90 px, 10 apart, after the strip's 40 px button.
   auto thumb = [&](int i) { return POINT{S(40) + S(100) * i + S(45), c.cy - S(50) - S(40)}; };
   MoveTo(h, thumb(1));
-  ASSERT_TRUE(WaitFor([&] { return StripShown(h); })) << "the strip did not come back in the bottom band";
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return StripShown(h); })) << "the strip did not come back in the bottom band";
   // The second thumbnail shows blue, and a click on it shows its picture.
   // (Thumbnails other than the current one are drawn dimmed.)
-  auto blue = [](DWORD c) { return B(c) > 100 && R(c) < 40 && G(c) < 40; };
-  const bool blueThumb = WaitFor([&] { return blue(Grab(h).At(thumb(1).x, thumb(1).y)); });
+  auto blue = [](DWORD c) { return zq::test::Blue(c) > 100 && zq::test::Red(c) < 40 && zq::test::Green(c) < 40; };
+  const bool blueThumb = zq::test::WaitUntil([&] { return blue(Grab(h).At(thumb(1).x, thumb(1).y)); });
   if (!blueThumb) SavePng(h, ArtifactFolder() + L"failed_strip.png");
   EXPECT_TRUE(blueThumb);
   // The third one failed: its thumbnail is the error picture, not blue or red.
   const DWORD third = Grab(h).At(thumb(2).x, thumb(2).y);
-  EXPECT_FALSE(Near(third, 0, 0, 255, 30) || Near(third, 255, 0, 0, 30)) << std::hex << third;
+  EXPECT_FALSE(zq::test::Near(third, Rgb(0, 0, 255), 30) || zq::test::Near(third, Rgb(255, 0, 0), 30)) << std::hex << third;
+  // A click on the second thumbnail shows its picture.
+  auto red = [](DWORD c) { return zq::test::Red(c) > 200 && zq::test::Blue(c) < 40 && zq::test::Green(c) < 40; };
+  EXPECT_TRUE(red(ColourAboveStrip(h))) << std::hex << ColourAboveStrip(h);
+  zq::test::Click(zq::test::ClientPoint(h, thumb(1).x, thumb(1).y));
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return blue(ColourAboveStrip(h)); }, 5000)) << std::hex << ColourAboveStrip(h);
 }
 
 TEST_F(Viewer, TheWheelZoomsAndALargerPictureDragsWithinItsArea) {
@@ -81,24 +75,21 @@ TEST_F(Viewer, TheWheelZoomsAndALargerPictureDragsWithinItsArea) {
   for (int i = 0; i < 40; ++i) {
     Wheel(h, mid, 1);
     int now = 0;
-    WaitFor([&] { return (now = BoxWidth(h)) > last; }, 1500);
+    zq::test::WaitUntil([&] { return (now = BoxWidth(h)) > last; }, 1500);
     if (now <= last) break;
     last = now;
   }
   ASSERT_GT(last, S(250)) << "the wheel did not zoom in";
   const RECT filled = PictureBox(Grab(h));
   // A drag to the right moves the picture: its left edge comes into view.
-  const POINT from = ClientToScreenPt(h, mid.x, mid.y);
-  MouseAt(from.x, from.y);
-  MouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
-  for (int dx = 10; dx <= 120; dx += 10) MouseAt(from.x + dx, from.y);
-  MouseAt(from.x + 120, from.y, MOUSEEVENTF_LEFTUP);
-  EXPECT_TRUE(WaitFor([&] { return PictureBox(Grab(h)).left > filled.left + S(30); }))
+  const POINT from = zq::test::ClientPoint(h, mid.x, mid.y);
+  zq::test::Drag(from, POINT{from.x + 120, from.y}, 12);
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return PictureBox(Grab(h)).left > filled.left + S(30); }))
       << "the drag did not move the picture";
   // Down: smaller again.
   const int wide = BoxWidth(h);
   for (int i = 0; i < 5; ++i) Wheel(h, mid, -1);
-  EXPECT_TRUE(WaitFor([&] { return BoxWidth(h) < wide; })) << "the wheel did not zoom out";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return BoxWidth(h) < wide; })) << "the wheel did not zoom out";
 }
 
 TEST_F(Viewer, CaptionDoubleClickMaximisesAndRestores) {
@@ -108,17 +99,13 @@ TEST_F(Viewer, CaptionDoubleClickMaximisesAndRestores) {
   auto doubleClick = [&] {
     // The picture is the caption: a double click on it.
     const SIZE c = ClientSize(h);
-    const POINT p = ClientToScreenPt(h, c.cx / 2, c.cy / 2 - S(20));
-    MouseAt(p.x, p.y);
-    for (int i = 0; i < 2; ++i) {
-      MouseAt(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
-      MouseAt(p.x, p.y, MOUSEEVENTF_LEFTUP);
-    }
+    const POINT p = zq::test::ClientPoint(h, c.cx / 2, c.cy / 2 - S(20));
+    zq::test::DoubleClick(p);
   };
   doubleClick();
-  EXPECT_TRUE(WaitFor([&] { return IsZoomed(h) != FALSE; }, 5000)) << "not maximised";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return IsZoomed(h) != FALSE; }, 5000)) << "not maximised";
   doubleClick();
-  EXPECT_TRUE(WaitFor([&] { return IsZoomed(h) == FALSE; }, 5000)) << "not restored";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return IsZoomed(h) == FALSE; }, 5000)) << "not restored";
 }
 
 TEST_F(Viewer, OverlayBarsHideWhenTheMouseRests) {
@@ -129,16 +116,16 @@ TEST_F(Viewer, OverlayBarsHideWhenTheMouseRests) {
   ASSERT_TRUE(ToolbarShown(h));
   // Resting above the bottom band: the toolbar goes after a few idle seconds.
   const SIZE c = ClientSize(h);
-  const POINT rest = ClientToScreenPt(h, c.cx / 2, c.cy / 2);
-  MouseAt(rest.x, rest.y - 1);
-  MouseAt(rest.x, rest.y);
-  EXPECT_TRUE(WaitFor([&] { return !ToolbarShown(h); }, 8000)) << "the toolbar stayed";
+  const POINT rest = zq::test::ClientPoint(h, c.cx / 2, c.cy / 2);
+  zq::test::MoveTo(POINT{rest.x, rest.y - 1});
+  zq::test::MoveTo(rest);
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return !ToolbarShown(h); }, 8000)) << "the toolbar stayed";
   // The left third shows "上一张" while the mouse moves there.
-  const POINT left = ClientToScreenPt(h, S(30), c.cy / 2);
-  MouseAt(left.x, left.y - 1);
-  MouseAt(left.x, left.y);
-  EXPECT_TRUE(WaitFor([&] { return SideButtonShown(h); }, 3000)) << "no side button";
-  EXPECT_TRUE(WaitFor([&] { return !SideButtonShown(h); }, 8000)) << "the side button stayed";
+  const POINT left = zq::test::ClientPoint(h, S(30), c.cy / 2);
+  zq::test::MoveTo(POINT{left.x, left.y - 1});
+  zq::test::MoveTo(left);
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return SideButtonShown(h); }, 3000)) << "no side button";
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return !SideButtonShown(h); }, 8000)) << "the side button stayed";
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ set_target_properties(pictoscope_cmdline_recorder PROPERTIES RUNTIME_OUTPUT_DIRE
 zq_add_test(pictoscope_viewer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp ${CMAKE_CURRENT_LIST_DIR}/buttons_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/big_picture_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
-  LIBS zq_common gdiplus ole32 shell32 user32 gdi32 advapi32
+    ${CMAKE_CURRENT_LIST_DIR}/msaa_test.cpp
+  LIBS zq_win_testkit zq_common gdiplus ole32 shell32 user32 gdi32 advapi32
   LABELS image_viewer
   TIMEOUT 400)
 target_include_directories(pictoscope_viewer_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
