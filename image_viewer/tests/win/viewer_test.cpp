@@ -398,9 +398,7 @@ TEST_F(Viewer, AddFaceFromTheMenuShowsTheAnswersTips) {
   RECT mr{};
   GetWindowRect(menu, &mr);
   // Items of 36 px below a 16 px inset: the second one is "添加到表情".
-  zq::test::MoveTo(POINT{(mr.left + mr.right) / 2, mr.top + S(16) + S(36) + S(18)});
-  zq::test::ButtonDown();
-  zq::test::ButtonUp();
+  zq::test::Click(POINT{(mr.left + mr.right) / 2, mr.top + S(16) + S(36) + S(18)});
   ASSERT_TRUE(zq::test::WaitUntil([] {
     std::lock_guard<std::mutex> lock(g_host.m);
     return !g_host.faces.empty();
