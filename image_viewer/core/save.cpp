@@ -60,6 +60,11 @@ const ByteBuffer* SaveSource(const PictureRecord& record, PictureKind shown) {
 std::string MimeTypeForPath(std::string_view path) { return MimeFor<char>(path); }
 std::wstring MimeTypeForPath(std::wstring_view path) { return MimeFor<wchar_t>(path); }
 
+bool DecodesOffThread(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kOffThreadBytes = 256 * 1024;
+  return data != nullptr && size >= kOffThreadBytes && SniffFormat(data, size) != ImageFormat::kGif;
+}
+
 ImageFormat SniffFormat(const std::uint8_t* data, std::size_t size) {
   if (data == nullptr) return ImageFormat::kUnknown;
   static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -46,6 +46,10 @@ std::wstring MimeTypeForPath(std::wstring_view path);
 // The format of picture bytes by their signature.
 enum class ImageFormat { kUnknown, kPng, kGif, kJpeg, kBmp };
 ImageFormat SniffFormat(const std::uint8_t* data, std::size_t size);
+// Whether picture bytes decode off the viewer thread: still pictures of
+// 256 KiB and more (animated GIFs stay with the player, which reads frames as
+// they play).
+bool DecodesOffThread(const std::uint8_t* data, std::size_t size);
 // The format name the save dialog uses: "png", "gif", else "jpeg".
 const char* FormatName(ImageFormat format);
 // The save dialog's initial filter (1-based): 4 GIF, 3 JPEG, else 1 (PNG).

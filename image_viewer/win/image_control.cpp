@@ -24,23 +24,11 @@ const wchar_t kError[] = L"error404.png";
 
 // A still picture larger than this (in pixels) is not cached at paint size.
 constexpr unsigned long long kMaxCachePixels = 16ull * 1024 * 1024;
-// Still pictures of at least this many bytes decode off the viewer thread.
-constexpr size_t kDecodeAwayBytes = 256 * 1024;
 // Kit timers of the control: polling the decoder, refining a quick paint.
 constexpr UINT kDecodeTimerId = 0x5A11;
 constexpr UINT kDecodePollMs = 15;
 constexpr UINT kRefineTimerId = 0x5A12;
 constexpr UINT kRefineMs = 150;
-
-bool ReadWholeFile(const std::wstring& path, std::string& out) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return !out.empty();
-}
 
 bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -56,6 +44,16 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return !out.empty();
+}
 
 bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o) {
   // Turn, then mirror, as two steps: the combined rotate-and-flip codes are
@@ -122,8 +120,7 @@ void CMyImageControl::CancelDecode() {
 bool CMyImageControl::LoadFromMemory(const void* data, size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   // Animated pictures stay with the kit's player (frames read as they play).
-  if (bytes && size >= kDecodeAwayBytes && m_manager &&
-      pictoscope::SniffFormat(bytes, size) != pictoscope::ImageFormat::kGif) {
+  if (m_manager && pictoscope::DecodesOffThread(bytes, size)) {
     LoadByName(kLoader);  // cancels older work; the spinner until the picture is ready
     if (!m_decoder) m_decoder = std::make_unique<pictoscope::win::PictureDecoder>();
     m_job = m_decoder->Start(std::vector<std::uint8_t>(bytes, bytes + size));

@@ -26,6 +26,8 @@ class PictureDecoder;
 
 // Turns a decoded picture upright for its EXIF orientation; false on failure.
 bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o);
+// A whole file's bytes; false when it cannot be read or is empty.
+bool ReadWholeFile(const std::wstring& path, std::string& out);
 
 class CMyImageControl : public skinkit::AnimatedPicture {
  public:

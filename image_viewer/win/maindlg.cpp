@@ -263,7 +263,7 @@ void Maindlg::OnPicData(std::unique_ptr<PicDataRecord> record, std::unique_ptr<B
     UpdateActionButtons();
   }
   if (plan.thumbnailLoad && data)
-    if (auto* item = Thumbnail(index)) item->LoadFromMemory(data->data(), data->size());
+    LoadThumbnail(index, data->data(), data->size());
 }
 
 void Maindlg::AfterLoad(const AfterLoadSteps& steps) {
@@ -283,6 +283,7 @@ void Maindlg::OnImageDecoded() {
 
 void Maindlg::ClearList() {
   m_list.Clear();
+  StopThumbnails();
   if (m_pics) m_pics->RemoveAll();
   m_stripBuilt = false;
   if (m_slideshow && m_hwnd) KillTimer(m_hwnd, kTimerSlideshow);
@@ -563,6 +564,9 @@ LRESULT Maindlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOO
           m_pm.UpdateLayout();
           ScrollStripToCurrent();
           return 0;
+        case kTimerThumbnails:
+          OnThumbnailTick();
+          return 0;
         case kTimerDeferredMaximise:
           KillTimer(m_hwnd, kTimerDeferredMaximise);
           m_hints.maxChange = MaxChange::kMaximised;
@@ -645,8 +649,11 @@ LRESULT Maindlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled
   while (PeekMessageW(&queued, m_hwnd, skinkit::kMenuClickMessage, skinkit::kMenuClickMessage, PM_REMOVE))
     skinkit::TakeMenuItemName(queued.wParam);
   for (UINT id : {kTimerSlideshow, kTimerIdle, kTimerZoomRepeat, kTimerHideTip, kTimerScrollStrip,
-                  kTimerDeferredMaximise})
+                  kTimerDeferredMaximise, kTimerThumbnails})
     KillTimer(m_hwnd, id);
+  // The decoder's worker ends with the window, before the thread's GDI+ does.
+  StopThumbnails();
+  m_thumbDecoder.reset();
   return WindowImplBase::OnDestroy(msg, wParam, lParam, handled);
 }
 

@@ -7,14 +7,17 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/image_geometry.h"
 #include "core/picture_list.h"
 #include "core/viewer_rules.h"
 #include "skinkit/win/skinkit.h"
 #include "win/image_control.h"
+#include "win/picture_decoder.h"
 
 namespace pictoscope::win {
 
@@ -89,6 +92,13 @@ class Maindlg : public skinkit::WindowImplBase, public CMyImageControl::MyImageC
   void BuildStrip();
   void ScrollStripToCurrent();
   CPrevViewItem* Thumbnail(int index) const;
+  // Loads thumbnail `index` from bytes (folder mode: from its file); large
+  // still pictures go to the thumbnail decoder instead of this thread.
+  void LoadThumbnail(int index, const void* data, size_t size);
+  void LoadThumbnailFile(int index);
+  void StartNextThumbnail();
+  void OnThumbnailTick();
+  void StopThumbnails();
   void OnMouseMoved(POINT client);
   void OnIdleTick();
   void OnMaximiseButton();
@@ -143,6 +153,18 @@ class Maindlg : public skinkit::WindowImplBase, public CMyImageControl::MyImageC
   skinkit::Control* m_tip = nullptr;
   skinkit::Control* m_tipImage = nullptr;
   skinkit::Label* m_tipText = nullptr;
+
+  // Thumbnails waiting for the decoder (indexes of the active list), and the
+  // one it decodes now (-1: none). One at a time keeps the address space of
+  // a 32-bit host free.
+  std::unique_ptr<PictureDecoder> m_thumbDecoder;
+  struct ThumbnailJob {
+    int index = -1;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::deque<ThumbnailJob> m_thumbQueue;
+  int m_thumbIndex = -1;
+  unsigned m_thumbJob = 0;
 
   bool m_slideshow = false;
   unsigned m_idleCount = 0;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "core/save.h"
 #include "core/texts.h"
 #include "win/maindlg_util.h"
 #include "win/prev_view_item.h"
@@ -62,17 +63,79 @@ void Maindlg::BuildStrip() {
       continue;
     }
     item->SetSelected(i == m_list.current());
-    if (m_list.folderMode()) {
-      item->LoadFile(m_list.folderFiles()[i]);
-    } else if (const PictureRecord* r = m_list.At(i); r && r->preview && !r->preview->empty()) {
-      item->LoadFromMemory(r->preview->data(), r->preview->size());
-    }
   }
   m_stripBuilt = true;
+  for (int i = 0; i < count; ++i) {
+    if (m_list.folderMode()) {
+      LoadThumbnailFile(i);
+    } else if (const PictureRecord* r = m_list.At(i); r && r->preview && !r->preview->empty()) {
+      LoadThumbnail(i, r->preview->data(), r->preview->size());
+    }
+  }
   // Requests after the strip exists, so an answer given at once finds its item.
   if (!m_list.folderMode())
     for (int i = 0; i < count; ++i) Request(i, PictureKind::kPreview);
   ::SetTimer(m_hwnd, kTimerScrollStrip, kScrollStripMs, nullptr);
+}
+
+void Maindlg::LoadThumbnail(int index, const void* data, size_t size) {
+  CPrevViewItem* item = Thumbnail(index);
+  if (!item) return;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  if (!DecodesOffThread(bytes, size)) {
+    item->LoadFromMemory(data, size);
+    return;
+  }
+  for (auto it = m_thumbQueue.begin(); it != m_thumbQueue.end();)
+    it = it->index == index ? m_thumbQueue.erase(it) : it + 1;
+  m_thumbQueue.push_back(ThumbnailJob{index, std::vector<std::uint8_t>(bytes, bytes + size)});
+  StartNextThumbnail();
+}
+
+void Maindlg::LoadThumbnailFile(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_list.folderFiles().size()) return;
+  std::string bytes;
+  if (!ReadWholeFile(m_list.folderFiles()[index], bytes)) {
+    if (auto* item = Thumbnail(index)) item->ShowError();
+    return;
+  }
+  LoadThumbnail(index, bytes.data(), bytes.size());
+}
+
+void Maindlg::StartNextThumbnail() {
+  if (m_thumbIndex >= 0 || m_thumbQueue.empty()) return;
+  ThumbnailJob job = std::move(m_thumbQueue.front());
+  m_thumbQueue.pop_front();
+  if (!m_thumbDecoder) m_thumbDecoder = std::make_unique<PictureDecoder>();
+  m_thumbJob = m_thumbDecoder->Start(std::move(job.bytes));
+  m_thumbIndex = job.index;
+  ::SetTimer(m_hwnd, kTimerThumbnails, kThumbnailPollMs, nullptr);
+}
+
+void Maindlg::OnThumbnailTick() {
+  if (m_thumbIndex < 0 || !m_thumbDecoder) {
+    KillTimer(m_hwnd, kTimerThumbnails);
+    return;
+  }
+  std::unique_ptr<DecodedPicture> decoded;
+  const PictureDecoder::State state = m_thumbDecoder->Take(m_thumbJob, &decoded);
+  if (state == PictureDecoder::State::kRunning) return;
+  const int index = m_thumbIndex;
+  m_thumbIndex = -1;
+  KillTimer(m_hwnd, kTimerThumbnails);
+  if (CPrevViewItem* item = Thumbnail(index)) {
+    if (state == PictureDecoder::State::kDone && decoded) item->ShowDecoded(*decoded);
+    else item->ShowError();
+  }
+  decoded.reset();  // the full-size picture is not kept for a thumbnail
+  StartNextThumbnail();
+}
+
+void Maindlg::StopThumbnails() {
+  m_thumbQueue.clear();
+  m_thumbIndex = -1;
+  if (m_thumbDecoder) m_thumbDecoder->Cancel();
+  if (m_hwnd) KillTimer(m_hwnd, kTimerThumbnails);
 }
 
 void Maindlg::ScrollStripToCurrent() {

@@ -10,6 +10,7 @@
 #include "core/image_geometry.h"
 #include "skinkit/win/render.h"
 #include "win/image_control.h"
+#include "win/picture_decoder.h"
 
 namespace pictoscope::win {
 
@@ -52,15 +53,23 @@ void CPrevViewItem::LoadFromMemory(const void* data, size_t size) {
   AfterLoad(data, size);
 }
 
-void CPrevViewItem::LoadFile(const std::wstring& path) {
-  std::string bytes;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    fclose(f);
+void CPrevViewItem::ShowDecoded(DecodedPicture& decoded) {
+  if (!decoded.image) {
+    ShowError();
+    return;
   }
-  LoadFromMemory(bytes.data(), bytes.size());
+  DropCache();
+  FreeImage();
+  if (!decoded.reductions.empty()) {
+    // A thumbnail needs no more; the rest goes with the decoded picture.
+    m_image = decoded.reductions.back().release();
+  } else {
+    m_image = decoded.image.release();
+    m_stream = decoded.stream;  // GDI+ may still read the picture from it; the kit releases it
+    decoded.stream = nullptr;
+  }
+  OnImageLoaded();
+  Invalidate();
 }
 
 void CPrevViewItem::ShowError() {

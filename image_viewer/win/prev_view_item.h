@@ -4,6 +4,7 @@
 // under the mouse.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "skinkit/win/skinkit.h"
@@ -14,6 +15,8 @@ class Bitmap;
 
 namespace pictoscope::win {
 
+struct DecodedPicture;
+
 class CPrevViewItem : public skinkit::AnimatedPicture {
  public:
   CPrevViewItem();
@@ -21,10 +24,12 @@ class CPrevViewItem : public skinkit::AnimatedPicture {
   std::wstring GetClass() const override { return L"PrevViewItem"; }
   void* GetInterface(const std::wstring& name) override;
 
-  // Picture bytes, or a picture file; a failed load shows "error404.png".
+  // Picture bytes; a failed load shows "error404.png".
   void LoadFromMemory(const void* data, size_t size);
-  void LoadFile(const std::wstring& path);
   void ShowError();
+  // A large picture decoded off the viewer thread, already upright: shows its
+  // smallest reduction (taken), or the picture itself with its stream.
+  void ShowDecoded(DecodedPicture& decoded);
 
   bool IsSelected() const { return m_selected; }
   void SetSelected(bool selected);

@@ -132,6 +132,23 @@ TEST(SaveType, FormatFromTheBytesAndTheDialogFilter) {
   EXPECT_STREQ(kSaveFilters[SaveFilterIndex("png") - 1][1], "*.png");
 }
 
+TEST(SaveType, LargeStillPicturesDecodeOffTheViewerThread) {
+  const std::string jpeg = "\xFF\xD8\xFF\xE0";
+  const std::string gif = "GIF89a";
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool away;
+  } rows[] = {
+      {"large jpeg", jpeg + std::string(256 * 1024, 'x'), true},
+      {"jpeg just below 256 KiB", jpeg + std::string(256 * 1024 - 5, 'x'), false},
+      {"large gif stays with the player", gif + std::string(256 * 1024, 'x'), false},
+      {"large unknown bytes", std::string(300 * 1024, 'x'), true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(DecodesOffThread(U8(row.bytes), row.bytes.size()), row.away) << row.name;
+  EXPECT_FALSE(DecodesOffThread(nullptr, 1 << 20));
+}
+
 TEST(TempFile, GuidText) {
   const std::uint8_t d4[8] = {0x01, 0xAB, 0x02, 0x03, 0x04, 0x05, 0x06, 0xFF};
   EXPECT_EQ(TempFileName(0x1234ABCD, 0x00EF, 0xBEEF, d4), "1234ABCD-00EF-beef-01AB-0203040506FF");

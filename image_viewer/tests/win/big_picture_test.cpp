@@ -97,6 +97,26 @@ TEST_F(Viewer, ANewerPictureWinsOverALargeOneStillDecoding) {
   EXPECT_TRUE(zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(0, 200, 0), 30); }, 30000));
 }
 
+TEST_F(Viewer, AThumbnailOfALargePictureShowsItsPicture) {
+  Answer("https://bigstrip/red.png", Picture("red.png"));
+  Answer("https://bigstrip/green.jpg", BigGreen());
+  HWND h = Open(List({Pic("https://bigstrip/red.png"), Pic("https://bigstrip/green.jpg")}));
+  ASSERT_NE(h, nullptr);
+  ClickTool(h, PreviewBoxAt(h));
+  EXPECT_TRUE(zq::test::WaitUntil([] { return g_host.Requested("https://bigstrip/green.jpg"); }));
+  // The second thumbnail (90 px wide, after the strip's 40 px button) shows
+  // the middle of the picture: the green disc (dimmed while not current).
+  const SIZE c = ClientSize(h);
+  const POINT thumb{S(40) + S(100) + S(45), c.cy - S(50) - S(40)};
+  zq::test::MoveTo(zq::test::ClientPoint(h, thumb.x, thumb.y));
+  auto green = [](uint32_t p) { return zq::test::Green(p) > 70 && zq::test::Red(p) < 40 && zq::test::Blue(p) < 40; };
+  const bool shown = zq::test::WaitUntil([&] { return green(Grab(h).At(thumb.x, thumb.y)); }, 30000);
+  if (!shown) SavePng(h, ArtifactFolder() + L"failed_big_thumbnail.png");
+  EXPECT_TRUE(shown) << std::hex << Grab(h).At(thumb.x, thumb.y);
+  // The current picture stayed as it was.
+  EXPECT_TRUE(zq::test::Near(ColourAboveStrip(h), Rgb(255, 0, 0), 10)) << std::hex << ColourAboveStrip(h);
+}
+
 TEST_F(Viewer, ClosingWhileALargePictureDecodesLeavesNothingBehind) {
   Answer("https://big/green.jpg", BigGreen());
   for (int round = 0; round < 3; ++round) {
