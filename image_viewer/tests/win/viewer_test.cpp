@@ -520,32 +520,53 @@ void TakeScreenshots(const std::wstring& suffix) {
   }));
   zq::test::Activate(h);
   const std::wstring dir = ArtifactFolder();
+  // Each picture is saved once the screen shows what it is meant to show.
+  // 1. quad.png fitted: red, green, blue and white quarters.
+  zq::test::Pixels shot;
+  RECT box{};
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
+    shot = Grab(h);
+    box = PictureBox(shot);
+    return box.right - box.left == S(90) && box.bottom - box.top == S(60);
+  })) << box.right - box.left << "x" << box.bottom - box.top;
+  const auto q = Quadrants(shot, box);
+  EXPECT_TRUE(zq::test::Near(q[0], Rgb(255, 0, 0), 60)) << std::hex << q[0];
+  EXPECT_TRUE(zq::test::Near(q[1], Rgb(0, 255, 0), 60)) << std::hex << q[1];
+  EXPECT_TRUE(zq::test::Near(q[2], Rgb(0, 0, 255), 60)) << std::hex << q[2];
+  EXPECT_TRUE(zq::test::Near(q[3], Rgb(255, 255, 255), 60)) << std::hex << q[3];
   EXPECT_TRUE(SavePng(h, dir + L"picture" + suffix + L".png"));
+  // 2. The toolbar (its grey at the bottom) with the strip above it (its darker grey).
   ClickTool(h, PreviewBoxAt(h));
   const SIZE c = ClientSize(h);
-  const POINT p = zq::test::ClientPoint(h, c.cx / 2, c.cy - S(60));
-  zq::test::MoveTo(p);
-  Sleep(600);
+  zq::test::MoveTo(zq::test::ClientPoint(h, c.cx / 2, c.cy - S(60)));
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
+    const zq::test::Pixels s = Grab(h);
+    return zq::test::Near(s.At(S(5), s.h - S(5)), Rgb(0x28, 0x28, 0x28), 6) &&
+           zq::test::Near(s.At(S(2), s.h - S(50) - S(40)), Rgb(0x17, 0x17, 0x17), 4);
+  }, 5000)) << "toolbar and strip not shown";
   EXPECT_TRUE(SavePng(h, dir + L"toolbar_strip" + suffix + L".png"));
-  const POINT side = zq::test::ClientPoint(h, S(30), c.cy / 2 - S(20));
-  zq::test::MoveTo(side);
-  Sleep(300);
-  zq::test::PressKey(VK_LEFT);
-  zq::test::PressKey(VK_LEFT);
-  zq::test::PressKey(VK_LEFT);  // at the first picture: the tip
-  Sleep(400);
+  // 3. Left past the first picture: the warning tip.
+  zq::test::MoveTo(zq::test::ClientPoint(h, S(30), c.cy / 2 - S(20)));
+  bool tip = false;
+  for (int i = 0; i < 5 && !tip; ++i) {
+    zq::test::Activate(h);
+    zq::test::PressKey(VK_LEFT);
+    tip = zq::test::WaitUntil([&] { return zq::test::Near(TipIconColour(h), Rgb(kWarn[0], kWarn[1], kWarn[2]), 40); }, 1500);
+  }
+  EXPECT_TRUE(tip) << "no tip at the first picture";
   EXPECT_TRUE(SavePng(h, dir + L"tip" + suffix + L".png"));
+  // 4. The context menu over the picture (it lies over the window's lower
+  // right quarter: the window's surroundings hold it too).
   ParkMouse();
-  Sleep(2200);
+  EXPECT_TRUE(TipGone(h));
   zq::test::Click(zq::test::ClientPoint(h, c.cx / 2, c.cy / 2), zq::test::Button::kRight);
-  Sleep(600);
-  RECT wr;
-  GetWindowRect(h, &wr);
-  // The menu lies over the window's lower right quarter: grab the window and the menu together.
-  HWND desktopShot = h;
-  EXPECT_TRUE(SavePng(desktopShot, dir + L"menu" + suffix + L".png"));
+  HWND menu = nullptr;
+  EXPECT_TRUE(zq::test::WaitUntil([&] { return (menu = FindWindowW(L"SkinKitMenu", nullptr)) != nullptr && IsWindowVisible(menu); }))
+      << "no menu";
+  if (menu) zq::test::Repaint(menu);
+  EXPECT_TRUE(SavePng(h, dir + L"menu" + suffix + L".png"));
   zq::test::PressKey(VK_ESCAPE);
-  Sleep(200);
+  EXPECT_TRUE(zq::test::WaitUntil([] { const HWND m = FindWindowW(L"SkinKitMenu", nullptr); return !m || !IsWindowVisible(m); }));
 }
 
 TEST_F(Viewer, ScreenshotsAt100Percent) { TakeScreenshots(zq::test::DpiScale() > 1.5f ? L"_200" : L"_100"); }
