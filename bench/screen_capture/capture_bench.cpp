@@ -1,10 +1,13 @@
-// Overlay repaint of ZenqoCapture against one full-screen BitBlt of the same
-// size, measured in the same run, and the time from StartScreenCapture to the
-// first painted frame. Run under wine by bench/screen_capture/run.sh.
+// Overlay repaint of ZenqoCapture against one full-screen memory-to-window
+// BitBlt of the same size, measured in the same run; one drag step of the
+// selection and of a shape (from the input to the new frame on screen); and
+// the time from StartScreenCapture to the first painted frame. Run under wine
+// by bench/screen_capture/run.sh.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "capture_host.h"
@@ -24,6 +27,29 @@ double Now() {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// An absolute pointer move, without waiting for anyone.
+void SendMove(POINT p) {
+  INPUT in = MouseInput(p, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK);
+  SendInput(1, &in, sizeof(in));
+}
+
+bool StrongRed(uint32_t c) { return Red(c) > 200 && Green(c) < 80 && Blue(c) < 80; }
+
+// Drag steps of `step` pixels to the right and back from `from` (button
+// down), each timed from the input until `shown(dx)` holds for the offset
+// the step went to. Returns the times in ms.
+std::vector<double> DragSteps(POINT from, int rounds, int step, const std::function<bool(int dx)>& shown) {
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    const int dx = (i % 2 == 0) ? step : 0;
+    double a = Now();
+    SendMove(POINT{from.x + dx, from.y});
+    if (!WaitUntil([&] { return shown(dx); }, 5000)) continue;
+    times.push_back(Now() - a);
+  }
+  return times;
 }
 
 }  // namespace
@@ -54,22 +80,58 @@ int main(int argc, char** argv) {
   double firstFrame = Now() - t0;
   WaitCaptureReady();
 
-  // A selection with elements: a rectangle, a brush stroke and a mosaic.
+  // A selection; its frame's right edge (the highlight colour) a quarter down.
   auto at = [&](double fx, double fy) { return POINT{v.x + static_cast<int>(v.w * fx), v.y + static_cast<int>(v.h * fy)}; };
   Drag(at(0.1, 0.1), at(0.8, 0.8));
   WaitUntil(ToolbarVisible, 5000);
+  PumpFor(300);
+  const uint32_t kFrame = 0x66D6F6;
+  const int rowY = at(0.5, 0.3).y;
+  int frameX = -1;
+  {
+    const int x0 = at(0.8, 0.3).x - 40;
+    Pixels row = GrabScreen(RECT{x0, rowY, x0 + 80, rowY + 1});
+    for (int x = 0; x < row.w; ++x)
+      if (row.At(x, 0) == kFrame) frameX = x0 + x;
+  }
+  // Selection drag steps: moved by its inside, 4 px right and back.
+  std::vector<double> selectionSteps;
+  if (frameX >= 0) {
+    POINT grip = at(0.45, 0.45);
+    MoveTo(grip);
+    ButtonDown();
+    selectionSteps = DragSteps(grip, rounds * 2, 4, [&](int dx) { return PixelAt(POINT{frameX + dx, rowY}) == kFrame; });
+    ButtonUp();
+    PumpFor(300);
+  } else {
+    fprintf(stderr, "selection frame not found on row %d\n", rowY);
+  }
+
+  // Elements: a brush stroke, a mosaic and a rectangle.
   auto pick = [](int i) { Click(ToolbarButton(i)); PumpFor(200); };
-  pick(0);
-  Drag(at(0.2, 0.2), at(0.4, 0.4));
   pick(3);
   Drag(at(0.3, 0.5), at(0.6, 0.55), 20);
   pick(4);
   Drag(at(0.2, 0.6), at(0.7, 0.65), 20);
+  // Shape drag steps: a rectangle's corner, 4 px right and back (its right
+  // side in red a little above the corner).
+  pick(0);
+  std::vector<double> shapeSteps;
+  {
+    POINT corner = at(0.4, 0.4);
+    MoveTo(at(0.2, 0.2));
+    ButtonDown();
+    MoveTo(corner);
+    PumpFor(300);
+    shapeSteps = DragSteps(corner, rounds * 2, 4,
+                           [&](int dx) { return StrongRed(PixelAt(POINT{corner.x + dx, corner.y - 20})); });
+    ButtonUp();
+  }
   MoveTo(at(0.5, 0.3));
   PumpFor(300);
 
   HWND w = FindCaptureWindow();
-  std::vector<double> paints, blits, memBlits;
+  std::vector<double> paints, blits, memBlits, windowBlits;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   HBITMAP bmp = CreateCompatibleBitmap(screen, v.w, v.h);
@@ -86,6 +148,14 @@ int main(int argc, char** argv) {
     BitBlt(mem2, 0, 0, v.w, v.h, mem, 0, 0, SRCCOPY);
     GdiFlush();
     memBlits.push_back(Now() - a);
+    // What every repaint ends with: the frame copied to the window (a pixel
+    // read back, so the copy has reached the screen).
+    HDC wdc = GetDC(w);
+    a = Now();
+    BitBlt(wdc, 0, 0, v.w, v.h, mem, 0, 0, SRCCOPY);
+    GetPixel(wdc, v.w - 1, v.h - 1);
+    windowBlits.push_back(Now() - a);
+    ReleaseDC(w, wdc);
     // The capture thread paints while this call waits for it.
     InvalidateRect(w, nullptr, FALSE);
     a = Now();
@@ -103,13 +173,18 @@ int main(int argc, char** argv) {
   PressKey(VK_ESCAPE);
   WaitCaptureGone();
 
-  double p = Median(paints), b = Median(blits), m = Median(memBlits);
+  double p = Median(paints), b = Median(blits), m = Median(memBlits), wb = Median(windowBlits);
+  double sel = Median(selectionSteps), shape = Median(shapeSteps);
   printf("screen %dx%d, %d rounds\n", v.w, v.h, rounds);
-  printf("  full-screen BitBlt     %8.2f ms (median; screen to memory)\n", b);
-  printf("  memory BitBlt          %8.2f ms (median; same size, memory to memory)\n", m);
-  printf("  overlay repaint        %8.2f ms (median; selection, 3 elements, magnifier)\n", p);
-  printf("  ratio repaint/BitBlt   %8.2f (goal: at most 3)\n", b > 0 ? p / b : 0.0);
-  printf("  ratio repaint/memory   %8.2f\n", m > 0 ? p / m : 0.0);
+  printf("  BitBlt memory->window  %8.2f ms (median; full screen, the baseline)\n", wb);
+  printf("  BitBlt screen->memory  %8.2f ms (median; full screen)\n", b);
+  printf("  BitBlt memory->memory  %8.2f ms (median; full screen)\n", m);
+  printf("  full overlay repaint   %8.2f ms (median; selection, 3 elements, magnifier)\n", p);
+  printf("  ratio full/window blit %8.2f (goal: at most 3)\n", wb > 0 ? p / wb : 0.0);
+  printf("  selection drag step    %8.2f ms (median of %zu; input to frame on screen; goal: at most 16)\n", sel,
+         selectionSteps.size());
+  printf("  shape drag step        %8.2f ms (median of %zu; input to shape on screen; goal: at most 16)\n", shape,
+         shapeSteps.size());
   printf("  start to first frame   %8.2f ms\n", firstFrame);
   return 0;
 }

@@ -21,6 +21,25 @@ Rect Intersection(const Rect& a, const Rect& b) {
 
 bool Intersects(const Rect& a, const Rect& b) { return !Intersection(a, b).IsEmpty(); }
 
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+std::array<Rect, 4> FrameChangeBands(const Rect& before, const Rect& after, int margin) {
+  const Rect o = Normalized(before), n = Normalized(after);
+  if (o == n) return {};
+  const int m = margin;
+  const int top = std::min(o.top, n.top) - m, bottom = std::max(o.bottom, n.bottom) + m;
+  const int left = std::min(o.left, n.left) - m, right = std::max(o.right, n.right) + m;
+  return {Rect{left, top, std::max(o.left, n.left) + m, bottom},
+          Rect{left, top, right, std::max(o.top, n.top) + m},
+          Rect{std::min(o.right, n.right) - m, top, right, bottom},
+          Rect{left, std::min(o.bottom, n.bottom) - m, right, bottom}};
+}
+
 Rect RectFromPoints(Point a, Point b) {
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }

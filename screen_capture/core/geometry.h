@@ -2,6 +2,7 @@
 // Plain geometry of the capture overlay: integer points, sizes and rectangles
 // in client coordinates of the capture window (the virtual screen's origin
 // is (0, 0)), and colours in the COLORREF layout (0x00BBGGRR).
+#include <array>
 #include <cstdint>
 
 namespace zc::core {
@@ -46,6 +47,14 @@ Rect Offsetted(const Rect& r, int dx, int dy);
 // Common part of two rectangles; all zero when they do not overlap.
 Rect Intersection(const Rect& a, const Rect& b);
 bool Intersects(const Rect& a, const Rect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect Union(const Rect& a, const Rect& b);
+// The four bands between the sides of a rectangle before and after a change
+// (left, top, right, bottom), reaching `margin` beyond them so that the frame
+// line and its handles are inside: together they hold every pixel inside
+// one rectangle and not the other, and both frames. All empty when the
+// rectangle did not change. Both are normalised first.
+std::array<Rect, 4> FrameChangeBands(const Rect& before, const Rect& after, int margin);
 // (min x, min y, max x, max y) of two points.
 Rect RectFromPoints(Point a, Point b);
 // Inclusive containment: left <= x <= right and top <= y <= bottom.

@@ -58,13 +58,6 @@ Rect FigureBounds(const MosaicFigure& f) {
   return r;
 }
 
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
-}
-
 const std::uint8_t* PixelAt(const ConstPixelView& v, int x, int y) {
   return v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride + static_cast<std::ptrdiff_t>(x) * 4;
 }

@@ -1248,3 +1248,117 @@ TEST_F(CaptureTest, TextSizeComboSetsTheTextSize) {
   EXPECT_GE(w24 * 10, w12 * 16) << w12 << " then " << w24 << " pixels wide";
   EXPECT_NEAR(bounds[1].left, bounds[0].left, 4);
 }
+
+namespace {
+
+// The whole virtual screen once it stops changing.
+Pixels SettledScreen() {
+  const RECT all = VirtualScreen();
+  Pixels last = GrabScreen(all);
+  WaitUntil(
+      [&] {
+        PumpFor(100);
+        Pixels now = GrabScreen(all);
+        bool same = now.px == last.px;
+        last = std::move(now);
+        return same;
+      },
+      5000);
+  return last;
+}
+
+// Presses at `a` and moves through `path` (virtual client coordinates),
+// leaving the button down.
+void HoldAndMove(POINT a, std::initializer_list<POINT> path) {
+  MoveTo(ScreenPt(a.x, a.y));
+  ButtonDown();
+  for (POINT p : path) MoveTo(ScreenPt(p.x, p.y));
+}
+
+}  // namespace
+
+// The selection's frame line (highlight colour) on both sides of `n`
+// (virtual client coordinates, normalised), a quarter down.
+bool FrameShownAt(const RECT& n) {
+  const int y = n.top + (n.bottom - n.top) / 4;
+  auto frameAt = [y](int x) {
+    POINT p = ScreenPt(x, y);
+    return GrabScreen(RECT{p.x, p.y, p.x + 1, p.y + 1}).At(0, 0) == 0x66D6F6u;
+  };
+  return frameAt(n.left - 1) && frameAt(n.right);
+}
+
+// While the selection or a shape is dragged only what changed is repainted;
+// at every step the screen shows what a repaint of the whole frame shows.
+TEST_F(CaptureTest, DragStepsPaintWhatAFullRepaintPaints) {
+  struct Case {
+    const char* name;
+    int tool;  // -1: none
+    POINT press;
+    std::initializer_list<POINT> path;
+    RECT selection;  // where the selection ends (tool -1), virtual client coordinates
+  } cases[] = {
+      {"selection moved", -1, {450, 320}, {{470, 330}, {440, 360}, {452, 341}}, {203, 172, 702, 521}},
+      {"selection resized by its corner", -1, {700, 500}, {{740, 520}, {650, 430}, {661, 467}}, {201, 151, 661, 467}},
+      {"selection dragged inside out", -1, {700, 500}, {{600, 400}, {150, 120}, {170, 90}}, {170, 90, 201, 151}},
+      {"rectangle grown and shrunk", 0, {300, 250}, {{420, 380}, {380, 330}, {340, 290}}, {}},
+      {"ellipse", 1, {300, 250}, {{420, 380}, {350, 300}}, {}},
+      {"arrow", 2, {300, 250}, {{420, 380}, {310, 400}}, {}},
+      {"brush", 3, {300, 250}, {{340, 260}, {380, 330}, {320, 360}}, {}},
+      {"mosaic", 4, {300, 250}, {{360, 260}, {420, 330}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetLog();
+    StartReady("");
+    Select(POINT{200, 150}, POINT{700, 500});
+    if (c.tool >= 0) {
+      PickTool(c.tool);
+      // An earlier shape under the drag, so the steps repaint over it.
+      PickTool(0);
+      Stroke(250, 200, 560, 420);
+      PickTool(c.tool);
+    }
+    HoldAndMove(c.press, c.path);
+    auto settle = [&] {
+      if (c.tool < 0) EXPECT_TRUE(WaitUntil([&] { return FrameShownAt(c.selection); }, 5000));
+      return SettledScreen();
+    };
+    Pixels stepped = settle();
+    const RECT barThen = ToolbarVisible() ? WindowRectOf(FindToolbar()) : RECT{};
+    // Everything repainted at once: a shape is drawn whole once the button
+    // is up; the selection by a repaint of the window, woken by a pixel's
+    // move there and back.
+    if (c.tool >= 0) ButtonUp();
+    HWND w = FindCaptureWindow();
+    ASSERT_NE(w, nullptr);
+    InvalidateRect(w, nullptr, FALSE);
+    if (c.tool < 0) {
+      POINT last = *(c.path.end() - 1);
+      MoveTo(ScreenPt(last.x + 1, last.y));
+      MoveTo(ScreenPt(last.x, last.y));
+    }
+    Pixels whole = settle();
+    const RECT barNow = ToolbarVisible() ? WindowRectOf(FindToolbar()) : RECT{};
+    if (c.tool < 0) ButtonUp();
+    ASSERT_EQ(stepped.w, whole.w);
+    // The toolbar is a window of its own that follows the selection a step
+    // behind: what is under it is not the frame's.
+    const RECT v = VirtualScreen();
+    int differ = 0;
+    for (int y = 0; y < whole.h; ++y)
+      for (int x = 0; x < whole.w; ++x) {
+        const POINT p{x + v.left, y + v.top};
+        if (PtInRect(&barThen, p) || PtInRect(&barNow, p)) continue;
+        if (stepped.At(x, y) == whole.At(x, y)) continue;
+        if (differ++ < 5) ADD_FAILURE() << "differs at " << x << "," << y;
+      }
+    EXPECT_EQ(differ, 0);
+    if (differ) {
+      SaveArtifact(stepped, std::wstring(L"drag_steps_partial_") + std::to_wstring(&c - cases));
+      SaveArtifact(whole, std::wstring(L"drag_steps_whole_") + std::to_wstring(&c - cases));
+    }
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitCaptureGone());
+  }
+}

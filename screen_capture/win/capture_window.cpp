@@ -414,24 +414,36 @@ LRESULT CaptureWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CaptureWindow::OnMouseMove(POINT p, WPARAM keys) {
   pointer_ = p;
   const core::ToolSettings* tool = CurrentTool();
+  // What moved: the shape being drawn, the hovered window, or only the
+  // magnifier (whose new place the paint adds).
+  bool everything = false;
   if (drawing_) {
+    const core::Rect before = drawing_->Extent();
     drawing_->Move(core::Point{p.x, p.y});
+    InvalidateArea(core::Union(before, drawing_->Extent()));
   } else if (!tool && !status_.rubberBand) {
     POINT sp = CaptureToScreen(p);
     core::Rect h = core::HoveredRect(hoverTree_, core::Point{sp.x, sp.y},
                                      core::Point{screen_->originX, screen_->originY}, ScreenSize());
+    // The hovered window shows only while nothing is selected.
+    everything = !status_.hasSelection && h != hovered_;
     hovered_ = h;
     if (bar_ && IsWindowVisible(bar_->GetHWND())) PlaceToolbar(true);
-  } else if (tool && !drawing_ && !(keys & MK_LBUTTON)) {
+  } else if (tool && !(keys & MK_LBUTTON)) {
     // A text element under the pointer turns back into an editable box.
     core::Element* e = elements_.TopmostAt(core::Point{p.x, p.y});
     if (e && e->kind == core::ElementKind::kText && textBox_) {
       CommitTextBox();
       textBox_->ReEdit(static_cast<core::CText&>(*e));
       elements_.Take(e);  // destroyed here
+      everything = true;
     }
   }
-  Invalidate();
+  if (everything) {
+    Invalidate();
+  } else {
+    InvalidateArea(magnifierShown_);
+  }
 }
 
 void CaptureWindow::OnLButtonDown(POINT p) {
@@ -450,7 +462,14 @@ void CaptureWindow::OnLButtonDown(POINT p) {
     core::CaptureStep step = core::Advance(status_, core::CaptureEvent::kRubberBandDown);
     status_ = step.next;
     selection_.rect = core::RubberBandStart(cp);
-    bool changed = TrackDrag(selection_, hwnd_, core::kHitBottomRight, p, true, bar_ ? bar_->GetHWND() : nullptr);
+    // The first step turns the hovered view into the selection view.
+    bool first = true;
+    bool changed = TrackDrag(selection_, hwnd_, core::kHitBottomRight, p, true, bar_ ? bar_->GetHWND() : nullptr,
+                             nullptr, [this, &first](const core::Rect& before, const core::Rect& after) {
+                               if (first) Invalidate();
+                               first = false;
+                               SelectionChanged(before, after);
+                             });
     Sleep(core::kClickSettleMs);
     if (!changed && core::HoveredRectSet(hovered_)) {
       selection_.rect = hovered_;
@@ -467,13 +486,15 @@ void CaptureWindow::OnLButtonDown(POINT p) {
       }
       Invalidate();
     } else {
-      Track(selection_, hwnd_, p, true, bar_ ? bar_->GetHWND() : nullptr);
+      Track(selection_, hwnd_, p, true, bar_ ? bar_->GetHWND() : nullptr, nullptr,
+            [this](const core::Rect& before, const core::Rect& after) { SelectionChanged(before, after); });
       Invalidate();
     }
   } else if (hit >= core::kHitTopLeft && hit <= core::kHitLeft) {
     if (tool) return;
     if (bar_) bar_->PlaceToolbar(false, SelectionRect(), scale());
-    TrackDrag(selection_, hwnd_, hit, p, true, bar_ ? bar_->GetHWND() : nullptr);
+    TrackDrag(selection_, hwnd_, hit, p, true, bar_ ? bar_->GetHWND() : nullptr, nullptr,
+              [this](const core::Rect& before, const core::Rect& after) { SelectionChanged(before, after); });
     Invalidate();
   }
   // kHitToolbar: over the toolbar's rectangle: nothing.
@@ -671,7 +692,7 @@ void CaptureWindow::EnsureBrightPixels() {
   brightPixelsValid_ = true;
 }
 
-void CaptureWindow::DrawShapes(HDC dc, bool preview) {
+void CaptureWindow::DrawShapes(HDC dc, bool preview, const core::Rect& area) {
   core::Rect sel = core::Normalized(SelectionRect());
   core::PixelView target = back_.pixels();
   core::ConstPixelView source;
@@ -687,58 +708,146 @@ void CaptureWindow::DrawShapes(HDC dc, bool preview) {
   }
   int cell = g_mosaicCell * scale();
   for (size_t i = 0; i < elements_.Size(); ++i) {
+    const core::Element& e = elements_.At(i);
+    // An element that cannot touch the area is left out (drawing costs the
+    // same whatever the clip).
+    if (!core::Intersects(e.PaintBounds(), area) && !e.selected) continue;
     GdiFlush();
-    DrawElement(dc, elements_.At(i), target, source, cell, sel);
-    if (elements_.At(i).selected) DrawElementTracker(dc, elements_.At(i));
+    DrawElement(dc, e, target, source, cell, sel, false, area);
+    if (e.selected) DrawElementTracker(dc, e);
   }
-  if (!shape) return;
+  if (!shape || !core::Intersects(shape->PaintBounds(), area)) return;
   GdiFlush();
-  DrawElement(dc, *shape, target, source, cell, sel, true);
+  DrawElement(dc, *shape, target, source, cell, sel, true, area);
 }
 
+void CaptureWindow::InvalidateArea(const core::Rect& area) {
+  if (area.IsEmpty()) return;
+  RECT r = ToRECT(area);
+  InvalidateRect(hwnd_, &r, FALSE);
+}
+
+void CaptureWindow::SelectionChanged(const core::Rect& before, const core::Rect& after) {
+  // The frame line, its handles and a pixel of slack on either side.
+  const int margin = selection_.HandleSize() + selection_.penWidth + 2;
+  for (const core::Rect& band : core::FrameChangeBands(before, after, margin)) InvalidateArea(band);
+  InvalidateArea(magnifierShown_);
+}
+
+namespace {
+
+// The rectangles of the window's update region, clipped to the frame; the
+// whole frame when the region has many pieces (composing each costs more
+// than composing their bounds).
+std::vector<core::Rect> UpdateAreas(HWND hwnd, const core::Rect& frame) {
+  constexpr DWORD kMostPieces = 16;
+  std::vector<core::Rect> areas;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  if (!rgn) return {frame};
+  int kind = GetUpdateRgn(hwnd, rgn, FALSE);
+  DWORD size = kind == ERROR ? 0 : GetRegionData(rgn, 0, nullptr);
+  std::vector<BYTE> data(size);
+  auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+  if (size >= sizeof(RGNDATAHEADER) && GetRegionData(rgn, size, rd) == size && rd->rdh.nCount <= kMostPieces) {
+    const RECT* rects = reinterpret_cast<const RECT*>(rd->Buffer);
+    for (DWORD i = 0; i < rd->rdh.nCount; ++i) {
+      core::Rect a = core::Intersection(FromRECT(rects[i]), frame);
+      if (!a.IsEmpty()) areas.push_back(a);
+    }
+  } else if (kind != NULLREGION) {
+    areas.push_back(frame);
+  }
+  DeleteObject(rgn);
+  // Pieces that overlap much (the magnifier's old and new place, the bands
+  // of a region) are composed as one: each composition draws with GDI+,
+  // whose cost hardly depends on the size drawn.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        const core::Rect u = core::Union(areas[i], areas[j]);
+        auto size = [](const core::Rect& r) { return static_cast<long long>(r.Width()) * r.Height(); };
+        if (size(u) > 2 * (size(areas[i]) + size(areas[j]))) continue;
+        areas[i] = u;
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+  }
+  return areas;
+}
+
+// Everything the magnifier draws.
+core::Rect MagnifierArea(const core::MagnifierLayout& m) {
+  return core::Union(core::Union(m.frame, m.zoomDest), core::Union(m.sizeText, m.colorText));
+}
+
+}  // namespace
+
 void CaptureWindow::Paint() {
+  core::MagnifierLayout magnifier;
+  if (screen_->Held()) {
+    // The magnifier follows the pointer: where it was and where it goes now
+    // are repainted with whatever else changed.
+    magnifier = MagnifierNow();
+    InvalidateArea(magnifierShown_);
+    InvalidateArea(MagnifierArea(magnifier));
+  }
+  const core::Rect frame{0, 0, screen_->width, screen_->height};
+  std::vector<core::Rect> areas = UpdateAreas(hwnd_, frame);
   PAINTSTRUCT ps;
   HDC wdc = BeginPaint(hwnd_, &ps);
-  if (!screen_->Held()) {
+  if (!screen_->Held() || !back_.Ensure(screen_->width, screen_->height)) {
     EndPaint(hwnd_, &ps);
     return;
   }
-  if (!back_.Ensure(screen_->width, screen_->height)) {
-    EndPaint(hwnd_, &ps);
-    return;
+  if (areas.empty()) areas.push_back(core::Intersection(FromRECT(ps.rcPaint), frame));
+  for (const core::Rect& a : areas) {
+    Compose(a, magnifier);
+    BitBlt(wdc, a.left, a.top, a.Width(), a.Height(), back_.dc(), a.left, a.top, SRCCOPY);
   }
+  magnifierShown_ = MagnifierArea(magnifier);
+  EndPaint(hwnd_, &ps);
+}
+
+void CaptureWindow::Compose(const core::Rect& area, const core::MagnifierLayout& magnifier) {
   HDC dc = back_.dc();
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   core::Rect sel = core::Normalized(SelectionRect());
   if (status_.hasSelection) {
-    BitBlt(dc, sel.left, sel.top, sel.Width(), sel.Height(), screen_->brightDC, sel.left, sel.top, SRCCOPY);
+    const core::Rect b = core::Intersection(sel, area);
+    if (!b.IsEmpty()) BitBlt(dc, b.left, b.top, b.Width(), b.Height(), screen_->brightDC, b.left, b.top, SRCCOPY);
   } else {
-    BitBlt(dc, 0, 0, screen_->width, screen_->height, screen_->dimDC, 0, 0, SRCCOPY);
+    BitBlt(dc, area.left, area.top, area.Width(), area.Height(), screen_->dimDC, area.left, area.top, SRCCOPY);
     if (core::HoveredRectSet(hovered_)) {
       const core::Rect& h = hovered_;
-      BitBlt(dc, h.left, h.top, h.Width(), h.Height(), screen_->brightDC, h.left, h.top, SRCCOPY);
+      const core::Rect b = core::Intersection(h, area);
+      if (!b.IsEmpty()) BitBlt(dc, b.left, b.top, b.Width(), b.Height(), screen_->brightDC, b.left, b.top, SRCCOPY);
       Gdiplus::Graphics g(dc);
+      g.SetClip(Gdiplus::Rect(area.left, area.top, area.Width(), area.Height()));
       COLORREF c = settings_.highlight;
       Gdiplus::Pen pen(Gdiplus::Color(0xFF, GetRValue(c), GetGValue(c), GetBValue(c)), 4.0f);
       g.DrawRectangle(&pen, h.left, h.top, h.Width(), h.Height());
     }
   }
-  DrawShapes(dc, true);
+  DrawShapes(dc, true, area);
   GdiFlush();
   if (status_.hasSelection) {
     for (const core::Rect& r : core::DimAreasAround(sel, ScreenSize())) {
-      if (r.IsEmpty()) continue;
-      BitBlt(dc, r.left, r.top, r.Width(), r.Height(), screen_->dimDC, r.left, r.top, SRCCOPY);
+      const core::Rect b = core::Intersection(r, area);
+      if (b.IsEmpty()) continue;
+      BitBlt(dc, b.left, b.top, b.Width(), b.Height(), screen_->dimDC, b.left, b.top, SRCCOPY);
     }
     DrawTracker(dc, selection_);
   }
-  DrawMagnifier(dc);
-  BitBlt(wdc, 0, 0, back_.width(), back_.height(), dc, 0, 0, SRCCOPY);
-  EndPaint(hwnd_, &ps);
+  DrawMagnifier(dc, magnifier, area);
+  GdiFlush();
+  RestoreDC(dc, saved);
 }
 
-void CaptureWindow::DrawMagnifier(HDC dc) {
+core::MagnifierLayout CaptureWindow::MagnifierNow() const {
   Gdiplus::Bitmap* frame = MagnifierFrame(scale());
-  if (!frame) return;
+  if (!frame) return core::MagnifierLayout{};
   core::MagnifierInput in;
   in.screen = ScreenSize();
   in.scale = scale();
@@ -750,11 +859,17 @@ void CaptureWindow::DrawMagnifier(HDC dc) {
   if (bar_ && IsWindowVisible(bar_->GetHWND())) {
     in.toolbarVisible = selection_.ToolbarRect(&in.toolbar);
   }
-  core::MagnifierLayout m = core::PlaceMagnifier(in);
+  return core::PlaceMagnifier(in);
+}
+
+void CaptureWindow::DrawMagnifier(HDC dc, const core::MagnifierLayout& m, const core::Rect& area) {
+  Gdiplus::Bitmap* frame = MagnifierFrame(scale());
+  if (!frame || !core::Intersects(MagnifierArea(m), area)) return;
   SetStretchBltMode(dc, COLORONCOLOR);
   StretchBlt(dc, m.zoomDest.left, m.zoomDest.top, m.zoomDest.Width(), m.zoomDest.Height(), screen_->brightDC,
              m.zoomSource.left, m.zoomSource.top, m.zoomSource.Width(), m.zoomSource.Height(), SRCCOPY);
   Gdiplus::Graphics g(dc);
+  g.SetClip(Gdiplus::Rect(area.left, area.top, area.Width(), area.Height()));
   g.DrawImage(frame, m.frame.left, m.frame.top, m.frame.Width(), m.frame.Height());
   core::Rect s = core::Normalized(SelectionRect());
   COLORREF px = GetPixel(screen_->brightDC, pointer_.x, pointer_.y);

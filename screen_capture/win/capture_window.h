@@ -12,6 +12,7 @@
 #include "core/drawing_tool.h"
 #include "core/elements.h"
 #include "core/hover_tree.h"
+#include "core/magnifier.h"
 #include "core/mosaic.h"
 #include "core/toolbar_model.h"
 #include "win/capture_globals.h"
@@ -71,8 +72,17 @@ class CaptureWindow {
   // save dialog's file with `saveAs`, else the contract's).
   void Finish(bool saveAs);
   void Paint();
-  void DrawMagnifier(HDC dc);
-  void DrawShapes(HDC dc, bool preview);
+  // Composes the frame inside `area` of the off-screen surface, which holds
+  // the previous frame everywhere else.
+  void Compose(const core::Rect& area, const core::MagnifierLayout& magnifier);
+  // Where the magnifier goes for the pointer and selection now.
+  core::MagnifierLayout MagnifierNow() const;
+  void DrawMagnifier(HDC dc, const core::MagnifierLayout& m, const core::Rect& area);
+  void DrawShapes(HDC dc, bool preview, const core::Rect& area);
+  // Repaints `area` only (nothing when empty).
+  void InvalidateArea(const core::Rect& area);
+  // A drag step of the selection: repaints the bands its frame swept over.
+  void SelectionChanged(const core::Rect& before, const core::Rect& after);
   void EnsureBrightPixels();
   core::Size ScreenSize() const { return core::Size{screen_->width, screen_->height}; }
   void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
@@ -102,6 +112,8 @@ class CaptureWindow {
   std::unique_ptr<core::DrawingTool> drawing_;
   // Off-screen frame of the virtual screen's size.
   DibSurface back_;
+  // Everything the magnifier covered when last painted.
+  core::Rect magnifierShown_;
   // Pixels of the bright copy, for the mosaic's samples.
   std::vector<uint8_t> brightPixels_;
   bool brightPixelsValid_ = false;

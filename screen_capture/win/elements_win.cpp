@@ -68,39 +68,42 @@ namespace {
 class ElementPainter : public core::ElementVisitor {
  public:
   ElementPainter(HDC dc, const core::PixelView& target, const core::ConstPixelView& source, int cell,
-                 const core::Rect& clip, bool inProgress)
-      : dc_(dc), target_(target), source_(source), cell_(cell), clip_(clip), inProgress_(inProgress) {}
+                 const core::Rect& clip, bool inProgress, const core::Rect& area)
+      : dc_(dc), target_(target), source_(source), cell_(cell), clip_(clip), inProgress_(inProgress), area_(area) {}
 
   void Visit(const core::CMosaic& m) override {
     GdiFlush();
-    if (core::ValidView(source_)) core::PaintMosaic(source_, target_, m.region, cell_, clip_);
+    if (!core::ValidView(source_)) return;
+    // Written straight into the pixels: only inside the area being repainted.
+    const core::Rect clip = area_.IsEmpty() ? clip_ : core::Intersection(clip_, area_);
+    if (!clip.IsEmpty()) core::PaintMosaic(source_, target_, m.region, cell_, clip);
   }
   void Visit(const core::CArrow& a) override {
     Gdiplus::Graphics g(dc_);
-    Prepare(g);
+    Setup(g);
     DrawArrowLine(g, a.start, a.end, a.penWidth, a.argb);
   }
   void Visit(const core::CRectangle& r) override {
     Gdiplus::Graphics g(dc_);
-    Prepare(g);
+    Setup(g);
     Gdiplus::Pen pen(ColorOf(r.argb), static_cast<Gdiplus::REAL>(r.penWidth));
     g.DrawRectangle(&pen, r.drawn.left, r.drawn.top, r.drawn.Width(), r.drawn.Height());
   }
   void Visit(const core::CCircle& c) override {
     Gdiplus::Graphics g(dc_);
-    Prepare(g);
+    Setup(g);
     Gdiplus::Pen pen(ColorOf(c.argb), static_cast<Gdiplus::REAL>(c.penWidth));
     g.DrawEllipse(&pen, c.drawn.left, c.drawn.top, c.drawn.Width(), c.drawn.Height());
   }
   void Visit(const core::CBrush& b) override {
     Gdiplus::Graphics g(dc_);
-    Prepare(g);
+    Setup(g);
     // A stroke still being drawn may be longer than one polyline may be.
     DrawPolyline(g, b.points, b.penWidth, b.argb, inProgress_);
   }
   void Visit(const core::CText& t) override {
     Gdiplus::Graphics g(dc_);
-    Prepare(g);
+    Setup(g);
     Gdiplus::Font font(TextFontFamily(), static_cast<Gdiplus::REAL>(t.fontSize), Gdiplus::FontStyleRegular,
                        Gdiplus::UnitPixel);
     Gdiplus::SolidBrush brush(ColorOf(t.argb));
@@ -122,13 +125,20 @@ class ElementPainter : public core::ElementVisitor {
   int cell_;
   const core::Rect& clip_;
   bool inProgress_;
+  const core::Rect& area_;  // empty: the whole frame
+
+  // Anti-aliased, and kept inside the area being repainted.
+  void Setup(Gdiplus::Graphics& g) const {
+    Prepare(g);
+    if (!area_.IsEmpty()) g.SetClip(Gdiplus::Rect(area_.left, area_.top, area_.Width(), area_.Height()));
+  }
 };
 
 }  // namespace
 
 void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target, const core::ConstPixelView& source,
-                 int cell, const core::Rect& clip, bool inProgress) {
-  ElementPainter painter(dc, target, source, cell, clip, inProgress);
+                 int cell, const core::Rect& clip, bool inProgress, const core::Rect& area) {
+  ElementPainter painter(dc, target, source, cell, clip, inProgress, area);
   e.Accept(painter);
 }
 

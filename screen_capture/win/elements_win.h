@@ -10,8 +10,10 @@ namespace zc {
 // Draws one element with GDI+ onto `dc` (a DC over the 32-bit top-down DIB
 // `target`); mosaics sample `source` with cells of `cell`, inside `clip`.
 // `inProgress`: the shape being drawn (a long stroke goes in pieces).
+// `area`: only pixels inside it change (empty: anywhere).
 void DrawElement(HDC dc, const core::Element& e, const core::PixelView& target,
-                 const core::ConstPixelView& source, int cell, const core::Rect& clip, bool inProgress = false);
+                 const core::ConstPixelView& source, int cell, const core::Rect& clip, bool inProgress = false,
+                 const core::Rect& area = core::Rect{});
 // The element's tracker when it is selected.
 void DrawElementTracker(HDC dc, const core::Element& e);
 // Drags a picked element; returns whether something changed.

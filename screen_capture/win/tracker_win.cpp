@@ -95,7 +95,7 @@ RECT ConfineToScreen(const core::Rect& confine) {
 }
 
 bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool allowInvert, HWND second,
-               HWND attached) {
+               HWND attached, const TrackerChanged& changed) {
   HWND holder = GetCapture();
   if (holder && holder != wnd) return false;
   core::DragPlan plan =
@@ -111,21 +111,27 @@ bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool al
   };
   handlers.pointer = [&](POINT q, bool up) {
     if (code == core::kHitMiddle && !up) SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+    const core::Rect before = tracker.rect;
     if (!tracker.DragTo(plan, core::Point{q.x, q.y}, up)) return;
     if (attached) {
       MoveAttached(attached, tracker.rect);
       SetFocus(attached);
     }
-    InvalidateRect(wnd, nullptr, FALSE);
+    if (changed) {
+      changed(before, tracker.rect);
+    } else {
+      InvalidateRect(wnd, nullptr, FALSE);
+    }
   };
   RunDragLoop(wnd, plan.confine.IsEmpty() ? nullptr : &clip, handlers);
   return tracker.DragChanged(plan);
 }
 
-bool Track(core::CRectTracker& tracker, HWND wnd, POINT p, bool allowInvert, HWND second, HWND attached) {
+bool Track(core::CRectTracker& tracker, HWND wnd, POINT p, bool allowInvert, HWND second, HWND attached,
+           const TrackerChanged& changed) {
   int code = tracker.HitTest(core::Point{p.x, p.y});
   if (code < 0) return false;
-  return TrackDrag(tracker, wnd, code, p, allowInvert, second, attached);
+  return TrackDrag(tracker, wnd, code, p, allowInvert, second, attached, changed);
 }
 
 void DrawTracker(HDC dc, const core::CRectTracker& t) {

@@ -32,16 +32,20 @@ void RunDragLoop(HWND wnd, const RECT* clip, const DragHandlers& handlers);
 // A tracker's pointer confinement (client coordinates) on the screen.
 RECT ConfineToScreen(const core::Rect& confine);
 
+// Told of each change of the rectangle during a drag (before, after), to
+// repaint what changed; without one the whole window is repainted.
+using TrackerChanged = std::function<void(const core::Rect& before, const core::Rect& after)>;
+
 // Runs the drag of hit code `code` at client point `p` of `wnd` (the capture
 // window). `second` is updated before the drag starts; `attached` follows the
 // rectangle (in screen coordinates) and gets the focus. Returns whether the
 // rectangle changed; false at once when another window holds the mouse or
 // the drag cannot start.
 bool TrackDrag(core::CRectTracker& tracker, HWND wnd, int code, POINT p, bool allowInvert,
-               HWND second = nullptr, HWND attached = nullptr);
+               HWND second = nullptr, HWND attached = nullptr, const TrackerChanged& changed = nullptr);
 // Hit-tests `p` and drags with that code; false for -1.
 bool Track(core::CRectTracker& tracker, HWND wnd, POINT p, bool allowInvert, HWND second = nullptr,
-           HWND attached = nullptr);
+           HWND attached = nullptr, const TrackerChanged& changed = nullptr);
 
 // Frame (solid or dotted, as the style says) and the offered handle squares.
 void DrawTracker(HDC dc, const core::CRectTracker& tracker);

@@ -4,6 +4,8 @@
 // included), the dimmed areas around a selection and the arrow-key nudges.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/capture_state.h"
 #include "core/hover_tree.h"
 #include "core/magnifier.h"
@@ -275,6 +277,51 @@ TEST(Frame, DimmedAreasCoverExactlyTheOutside) {
       ASSERT_EQ(dimmed, !sel.Contains({x, y})) << x << "," << y;
     }
   for (const Rect& a : DimAreasAround({0, 0, 40, 30}, screen)) EXPECT_EQ(a, Rect{});
+}
+
+// A drag step repaints only these bands: whatever lies in one selection and
+// not the other, and within `margin` of either frame, must be inside them.
+TEST(Frame, ChangeBandsHoldWhatAFrameChangeTouches) {
+  const int margin = 3;
+  struct Row {
+    const char* name;
+    Rect before, after;
+  } rows[] = {
+      {"moved right and down", {10, 10, 30, 25}, {14, 12, 34, 27}},
+      {"moved far", {2, 2, 10, 8}, {30, 30, 40, 38}},
+      {"bottom-right handle", {10, 10, 30, 25}, {10, 10, 36, 29}},
+      {"left side", {10, 10, 30, 25}, {6, 10, 30, 25}},
+      {"dragged inside out", {10, 10, 30, 25}, {30, 10, 22, 25}},
+      {"grown from a point", {20, 20, 20, 20}, {20, 20, 35, 31}},
+  };
+  auto nearFrame = [&](const Rect& r, Point p) {
+    const Rect n = Normalized(r);
+    return Inflated(n, margin, margin).Contains(p) && !Inflated(n, -margin, -margin).Contains(p);
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::array<Rect, 4> bands = FrameChangeBands(r.before, r.after, margin);
+    const Rect o = Normalized(r.before), n = Normalized(r.after);
+    int covered = 0, total = 0;
+    for (int y = -5; y < 50; ++y)
+      for (int x = -5; x < 50; ++x) {
+        const Point p{x, y};
+        bool inBand = false;
+        for (const Rect& b : bands) inBand = inBand || b.Contains(p);
+        covered += inBand;
+        ++total;
+        if (o.Contains(p) != n.Contains(p) || nearFrame(o, p) || nearFrame(n, p)) {
+          ASSERT_TRUE(inBand) << x << "," << y;
+        }
+      }
+    // A small move leaves most of the screen alone.
+    if (std::string(r.name) == "moved right and down") {
+      EXPECT_LT(covered, total / 3);
+    }
+  }
+  for (const Rect& b : FrameChangeBands({10, 10, 30, 25}, {30, 25, 10, 10}, margin)) EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(Union(Rect{}, Rect{1, 2, 3, 4}), (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(Union(Rect{0, 5, 2, 6}, Rect{1, 2, 3, 4}), (Rect{0, 2, 3, 6}));
 }
 
 TEST(Frame, SelectionRect) {
