@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   const int rowY = at(0.5, 0.3).y;
   int frameX = -1;
   {
-    const int x0 = at(0.8, 0.3).x - 40;
-    Pixels row = GrabScreen(RECT{x0, rowY, x0 + 80, rowY + 1});
+    const int x0 = at(0.7, 0.3).x;
+    Pixels row = GrabScreen(RECT{x0, rowY, at(0.9, 0.3).x, rowY + 1});
     for (int x = 0; x < row.w; ++x)
       if (row.At(x, 0) == kFrame) frameX = x0 + x;
   }
@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
     ButtonUp();
     PumpFor(300);
   } else {
-    fprintf(stderr, "selection frame not found on row %d\n", rowY);
+    Pixels row = GrabScreen(RECT{at(0.8, 0.3).x - 3, rowY, at(0.8, 0.3).x + 3, rowY + 1});
+    fprintf(stderr, "selection frame not found on row %d:", rowY);
+    for (int x = 0; x < row.w; ++x) fprintf(stderr, " %06X", row.At(x, 0));
+    fprintf(stderr, "\n");
   }
 
   // Elements: a brush stroke, a mosaic and a rectangle.
