@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -361,6 +362,27 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
     g.TranslateTransform(-cx, -cy);
   }
   const int w = static_cast<int>(r.width), h = static_cast<int>(r.height);
+  if (!m_animated && m_view.rotation == 0 && w > 0 && h > 0) {
+    // Zoomed beyond its area, only the part that shows is drawn, from the
+    // smallest source at least as detailed as the screen: a paint then costs
+    // what the window's size costs, whatever the zoom and the picture's size.
+    const float left = std::max(r.x, static_cast<float>(area.left));
+    const float top = std::max(r.y, static_cast<float>(area.top));
+    const float right = std::min(r.x + r.width, static_cast<float>(area.right));
+    const float bottom = std::min(r.y + r.height, static_cast<float>(area.bottom));
+    const bool clipped = left > r.x || top > r.y || right < r.x + r.width || bottom < r.y + r.height;
+    if (clipped) {
+      if (right <= left || bottom <= top) return;
+      Gdiplus::Image* source = SourceFor(w, h);
+      const float sx = static_cast<float>(source->GetWidth()) / r.width;
+      const float sy = static_cast<float>(source->GetHeight()) / r.height;
+      g.SetInterpolationMode(Gdiplus::InterpolationModeBilinear);
+      g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+      g.DrawImage(source, Gdiplus::RectF(left, top, right - left, bottom - top), (left - r.x) * sx, (top - r.y) * sy,
+                  (right - left) * sx, (bottom - top) * sy, Gdiplus::UnitPixel);
+      return;
+    }
+  }
   const bool reduce = !m_animated && w > 0 && h > 0 &&
                       static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) <= kMaxCachePixels &&
                       (static_cast<UINT>(w) < m_image->GetWidth() || static_cast<UINT>(h) < m_image->GetHeight());
