@@ -1321,17 +1321,33 @@ TEST_F(CaptureTest, DragStepsPaintWhatAFullRepaintPaints) {
     }
     HoldAndMove(c.press, c.path);
     auto settle = [&] {
-      if (c.tool < 0) EXPECT_TRUE(WaitUntil([&] { return FrameShownAt(c.selection); }, 5000));
+      if (c.tool < 0) {
+        EXPECT_TRUE(WaitUntil([&] { return FrameShownAt(c.selection); }, 5000));
+      }
       return SettledScreen();
     };
     Pixels stepped = settle();
     const RECT barThen = ToolbarVisible() ? WindowRectOf(FindToolbar()) : RECT{};
     // Everything repainted at once: a shape is drawn whole once the button
-    // is up; the selection by a repaint of the window, woken by a pixel's
+    // is up, and a window of one colour laid over the screen and taken away
+    // again makes the capture window paint all of it; once that colour is
+    // gone, the screen is the whole repaint and not the stepped one left
+    // standing. The selection by a repaint of the window, woken by a pixel's
     // move there and back.
-    if (c.tool >= 0) ButtonUp();
     HWND w = FindCaptureWindow();
     ASSERT_NE(w, nullptr);
+    if (c.tool >= 0) {
+      ButtonUp();
+      const RECT v0 = VirtualScreen();
+      const RECT all{0, 0, v0.right - v0.left, v0.bottom - v0.top};
+      constexpr COLORREF kCover = RGB(0xFF, 0x00, 0xFF);
+      HWND cover = ShowPatch(all, kCover);
+      const POINT at{(c.press.x + (c.path.end() - 1)->x) / 2, (c.press.y + (c.path.end() - 1)->y) / 2};
+      ASSERT_EQ(ScreenPixel(at.x, at.y), 0xFF00FFu) << "the cover did not show";
+      DestroyWindow(cover);
+      ASSERT_TRUE(WaitUntil([&] { return ScreenPixel(at.x, at.y) != 0xFF00FFu; }, 5000))
+          << "the capture window did not repaint what the cover hid";
+    }
     InvalidateRect(w, nullptr, FALSE);
     if (c.tool < 0) {
       POINT last = *(c.path.end() - 1);
