@@ -59,10 +59,26 @@ void ClickTool(HWND w, int slot) {
     MoveTo({p.x + 3 * i, p.y - 10 * i});
     PumpFor(40);
   }
-  WaitUntil([&] { return Fingerprint(GrabScreen(bar)) != hidden; }, 1500);
+  WaitUntil([&] { return Fingerprint(GrabScreen(bar)) != hidden; }, 10000);
   PumpFor(150);
   Click(p);
   PumpFor(300);
+}
+
+// The picture area once it stopped changing: two reads 300 ms apart agree (a
+// slow machine may still be painting the last step). Its fingerprint then.
+unsigned long long Settled(Tour& t, const RECT& area, const std::string& what) {
+  unsigned long long last = Fingerprint(GrabScreen(area));
+  t.WaitUntil(
+      [&] {
+        PumpFor(300);
+        const auto now = Fingerprint(GrabScreen(area));
+        const bool same = now == last;
+        last = now;
+        return same;
+      },
+      20000, what);
+  return last;
 }
 
 bool IsPictureEntry(const LogEntry& e, int index) { return e.args["index"].asInt() == index; }
@@ -143,17 +159,17 @@ TourGroup PictoscopeSteps() {
          MoveTo(middle);
          PumpFor(300);
          const RECT picture{rc.left + 80, rc.top + 50, rc.right - 80, rc.bottom - 60};
-         const auto before = Fingerprint(GrabScreen(picture));
+         const auto before = Settled(t, picture, "the first picture kept changing");
          Wheel(middle, 1);
          Wheel(middle, 1);
-         PumpFor(500);
-         const auto zoomed = Fingerprint(GrabScreen(picture));
-         t.Check(zoomed != before, "the wheel did not change the picture");
+         t.WaitUntil([&] { return Fingerprint(GrabScreen(picture)) != before; }, 15000,
+                     "the wheel did not change the picture");
+         const auto zoomed = Settled(t, picture, "the zoomed picture kept changing");
          ClickTool(w, kRotateRight);
-         PumpFor(500);
          MoveTo({middle.x, middle.y - 20});
-         PumpFor(300);
-         t.Check(Fingerprint(GrabScreen(picture)) != zoomed, "rotate-right did not change the picture");
+         t.WaitUntil([&] { return Fingerprint(GrabScreen(picture)) != zoomed; }, 15000,
+                     "rotate-right did not change the picture");
+         Settled(t, picture, "the turned picture kept changing");
          Json::Value a;
          a["wheel"] = 2;
          a["rotate"] = "right";
