@@ -388,11 +388,19 @@ inline std::wstring ArtifactFolder() {
 inline bool ConfirmSaveDialog(const std::wstring& path) {
   HWND dlg = nullptr;
   if (!zq::test::WaitUntil([&] { return (dlg = FindWindowW(L"#32770", L"\u53e6\u5b58\u4e3a")) != nullptr; })) return false;
-  Sleep(300);
-  // The file-name box of the Explorer-style dialog (a combo box, or an edit on older styles).
-  if (!SetDlgItemTextW(dlg, 0x47c, path.c_str())) SetDlgItemTextW(dlg, 0x480, path.c_str());
-  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  return zq::test::WaitUntil([&] { return !IsWindow(dlg); });
+  // Ready once its thread answers: the modal loop runs, the initial name is in
+  // (the shell dialog is slow to open on a slow machine, the i686 build under
+  // emulation).
+  if (zq::test::Drain(dlg, 10000)) {
+    // The file-name box of the Explorer-style dialog (a combo box, or an edit on older styles).
+    if (!SetDlgItemTextW(dlg, 0x47c, path.c_str())) SetDlgItemTextW(dlg, 0x480, path.c_str());
+    PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    if (zq::test::WaitUntil([&] { return !IsWindow(dlg); })) return true;
+  }
+  // Not confirmed: cancel it, so the next test does not start under a modal dialog.
+  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  zq::test::WaitUntil([&] { return !IsWindow(dlg); });
+  return false;
 }
 
 }  // namespace viewer_test
