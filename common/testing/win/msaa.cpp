@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/testing/win/wait.h"
 #include "common/win/text_win.h"
 
 namespace zq::msaa {
@@ -31,6 +32,7 @@ ComApartment::~ComApartment() {
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  timeoutMs = zq::test::Deadline(timeoutMs);
   DWORD start = GetTickCount();
   for (;;) {
     MSG msg;

@@ -1,5 +1,7 @@
 #include "common/testing/win/wait.h"
 
+#include <cwchar>
+
 namespace zq::test {
 
 bool PumpMessages() {
@@ -26,7 +28,18 @@ void PumpFor(DWORD ms) {
   }
 }
 
+DWORD Deadline(DWORD ms) {
+  static const DWORD factor = [] {
+    wchar_t text[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"ZQ_TEST_SLOWDOWN", text, 16);
+    const long value = n > 0 && n < 16 ? wcstol(text, nullptr, 10) : 1;
+    return static_cast<DWORD>(value >= 1 && value <= 20 ? value : 1);
+  }();
+  return ms > MAXDWORD / factor ? MAXDWORD : ms * factor;
+}
+
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  timeoutMs = Deadline(timeoutMs);
   const DWORD start = GetTickCount();
   for (;;) {
     const bool running = PumpMessages();
@@ -103,7 +116,7 @@ bool Drain(HWND window, DWORD timeoutMs) {
     PumpMessages();
     return true;
   }
-  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, Deadline(timeoutMs), &result) != 0;
 }
 
 }  // namespace zq::test
