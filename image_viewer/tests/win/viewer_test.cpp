@@ -350,7 +350,11 @@ TEST_F(Viewer, SaveAsWritesReceivedGifBytesRealJpegsAndUprightPictures) {
   zq::test::WaitUntil([&] { return g_host.Requested("https://save/orient6.jpg"); });
   ClickTool(h, ToolButtonAt(h, kDownload));
   ASSERT_TRUE(ConfirmSaveDialog(folder + L"upright.png"));
-  ASSERT_TRUE(zq::test::WaitUntil([&] { return ReadFileBytes(folder + L"upright.png").size() > 8; }));
+  // Until the viewer has written it whole, the file may hold only its start.
+  ASSERT_TRUE(zq::test::WaitUntil([&] {
+    Gdiplus::Bitmap whole((folder + L"upright.png").c_str());
+    return whole.GetLastStatus() == Gdiplus::Ok && whole.GetWidth() > 0;
+  }));
   Gdiplus::Bitmap saved((folder + L"upright.png").c_str());
   ASSERT_EQ(saved.GetWidth(), 90u);
   ASSERT_EQ(saved.GetHeight(), 60u);
