@@ -18,4 +18,15 @@ export WINEPATH="Z:${build//\//\\}\\bin"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$exe" "$@"
 fi
-exec "$wine" "$exe" "$@"
+# The program's output goes through a file: a wine helper process it starts
+# (a service, the desktop) inherits its output handles and may outlive it, and
+# holding ctest's pipe it kept a finished test "running" until its time limit.
+out=$(mktemp)
+trap 'cat "$out"; rm -f "$out"' EXIT
+trap 'exit 143' TERM INT
+rc=0
+# In the background, so a TERM from ctest's time limit ends the wait and the
+# output so far is still shown.
+"$wine" "$exe" "$@" >"$out" 2>&1 &
+wait $! || rc=$?
+exit $rc
