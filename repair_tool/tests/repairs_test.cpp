@@ -75,8 +75,18 @@ class Repairs : public ::testing::Test {
     programs_ = SpecialFolder(CSIDL_PROGRAMS);
     ASSERT_FALSE(desktop_.empty());
     ASSERT_FALSE(programs_.empty());
-    DeleteFileW((desktop_ + L"\\Zenqo.lnk").c_str());
-    RemoveTree(programs_ + L"\\Zenqo");
+    // The previous test's links may still be held for a moment (wine's shell
+    // looks at new start-menu entries), so removal is retried until it holds.
+    const DWORD until = GetTickCount() + 10000;
+    for (;;) {
+      DeleteFileW((desktop_ + L"\\Zenqo.lnk").c_str());
+      RemoveTree(programs_ + L"\\Zenqo");
+      const bool gone = !Exists(desktop_ + L"\\Zenqo.lnk") && !Exists(programs_ + L"\\Zenqo");
+      if (gone || static_cast<LONG>(until - GetTickCount()) <= 0) break;
+      Sleep(50);
+    }
+    ASSERT_FALSE(Exists(desktop_ + L"\\Zenqo.lnk"));
+    ASSERT_FALSE(Exists(programs_ + L"\\Zenqo")) << "the last test's start-menu folder stays";
     SetInstallFolder(kInstall);
   }
   void TearDown() override {
