@@ -16,9 +16,6 @@ cd "$ROOT"
 eval "$("$ROOT/scripts/setup-i686.sh" --env)"
 export ZQ_WINE ZQ_WINE_TEMPLATE
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Emulated code runs several times slower: the test kit stretches its
-# deadlines by this factor (a wait still ends as soon as its condition holds).
-export ZQ_TEST_SLOWDOWN=3
 
 # Test name prefixes per lane, about equal in time under emulation (measured;
 # README, "The shipping i686 build").

@@ -28,13 +28,14 @@ void PumpFor(DWORD ms) {
   }
 }
 
+// The 32-bit build's programs run here under an emulator, several times
+// slower; the build sets the factor (1 otherwise).
+#ifndef ZQ_DEADLINE_FACTOR
+#define ZQ_DEADLINE_FACTOR 1
+#endif
+
 DWORD Deadline(DWORD ms) {
-  static const DWORD factor = [] {
-    wchar_t text[16] = {};
-    const DWORD n = GetEnvironmentVariableW(L"ZQ_TEST_SLOWDOWN", text, 16);
-    const long value = n > 0 && n < 16 ? wcstol(text, nullptr, 10) : 1;
-    return static_cast<DWORD>(value >= 1 && value <= 20 ? value : 1);
-  }();
+  constexpr DWORD factor = ZQ_DEADLINE_FACTOR;
   return ms > MAXDWORD / factor ? MAXDWORD : ms * factor;
 }
 

@@ -14,11 +14,10 @@ bool PumpMessages();
 // Lets `ms` pass while handling this thread's messages (settling, never
 // a substitute for waiting on a condition). Returns early on WM_QUIT.
 void PumpFor(DWORD ms);
-// A deadline of `ms` stretched for a slow machine: times the whole number in
-// the environment variable ZQ_TEST_SLOWDOWN (1 when unset; the i686 runner,
-// whose emulated code runs several times slower, sets it). Every wait of this
-// kit takes its deadline through it; a condition that holds early still ends
-// the wait at once.
+// A deadline of `ms` stretched for a slow runner: three times longer in the
+// 32-bit build, whose programs run here under an emulator, else as given.
+// Every wait of this kit takes its deadline through it; a condition that
+// holds early still ends the wait at once.
 DWORD Deadline(DWORD ms);
 
 // Polls `done` (handling messages between polls) until it holds or
