@@ -26,6 +26,12 @@ namespace pictoscope::win {
 
 using namespace dlg;
 
+namespace {
+// How long another program's foreground window may take to answer before the
+// viewer gives up joining its input.
+constexpr UINT kForegroundAnswerMs = 200;
+}  // namespace
+
 Maindlg::Maindlg(std::uint64_t seq) : m_seq(seq) {}
 
 Maindlg::~Maindlg() {
@@ -147,8 +153,19 @@ void Maindlg::BringToForeground() {
   if (foreground == m_hwnd) return;
   DebugLine(kDbgNotForeground);
   const DWORD mine = GetCurrentThreadId();
-  const DWORD theirs = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
-  const bool attached = theirs && theirs != mine && AttachThreadInput(mine, theirs, TRUE);
+  DWORD process = 0;
+  const DWORD theirs = foreground ? GetWindowThreadProcessId(foreground, &process) : 0;
+  // While the input is shared, taking the activation from their window waits
+  // for their thread to answer: a busy host thread would freeze the viewer,
+  // and one waiting for the viewer would never return. The host's own
+  // process may take the foreground without it; another program's thread is
+  // joined only while it answers.
+  bool attached = false;
+  if (theirs && theirs != mine && process != GetCurrentProcessId()) {
+    DWORD_PTR unused = 0;
+    if (SendMessageTimeoutW(foreground, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kForegroundAnswerMs, &unused))
+      attached = AttachThreadInput(mine, theirs, TRUE) != FALSE;
+  }
   ::ShowWindow(m_hwnd, SW_SHOWNORMAL);
   const UINT flags = SWP_NOMOVE | SWP_NOSIZE;
   if (SetWindowPos(m_hwnd, HWND_TOPMOST, 0, 0, 0, 0, flags)) DebugLine(kDbgSetWindowPos1Ok);

@@ -128,5 +128,40 @@ TEST_F(Viewer, OverlayBarsHideWhenTheMouseRests) {
   EXPECT_TRUE(zq::test::WaitUntil([&] { return !SideButtonShown(h); }, 8000)) << "the side button stayed";
 }
 
+// The browser's window is in the foreground and its thread is busy right after
+// it asked for the viewer (no messages handled for seconds): the viewer opens
+// and paints its picture meanwhile all the same.
+TEST_F(Viewer, AHostWhoseThreadIsBusyNeverHoldsTheViewerBack) {
+  HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(zq::test::Activate(host));
+  Answer("https://busy/red.png", Picture("red.png"));
+  ASSERT_TRUE(A().open(List({Pic("https://busy/red.png")}).c_str(), ""));
+  // Another thread watches the screen (never asking the viewer to paint, so
+  // only the viewer's own loop can put the picture there).
+  std::atomic<bool> painted{false}, busy{true};
+  std::thread watcher([&] {
+    while (busy && !painted) {
+      HWND h = ViewerWindow();
+      if (h) {
+        const zq::test::Pixels s = zq::test::GrabClient(h);
+        painted = zq::test::Near(s.At(s.w / 2, s.h / 2), Rgb(255, 0, 0), 10);
+      }
+      Sleep(20);
+    }
+  });
+  // The busy host: this thread handles no message until the viewer showed
+  // its picture or the deadline passed.
+  const DWORD deadline = zq::test::Deadline(8000), start = GetTickCount();
+  while (!painted && GetTickCount() - start < deadline) Sleep(20);
+  busy = false;
+  watcher.join();
+  EXPECT_TRUE(painted) << "the viewer waited for the busy host's thread";
+  // And it came to the front over the host's window.
+  EXPECT_TRUE(zq::test::WaitUntil([] { return ViewerWindow() && GetForegroundWindow() == ViewerWindow(); }, 3000));
+  DestroyWindow(host);
+}
+
 }  // namespace
 }  // namespace viewer_test
