@@ -16,12 +16,6 @@ constexpr int kIconResourceId = 107;
 constexpr int kFirstWidth = 480;      // window at creation, also the minimum (times s)
 constexpr int kFirstHeight = 260;
 
-// Messages that carry host calls to the window (posted; the handler frees).
-constexpr unsigned kMsgPicData = 0x0400 + 1;    // wParam record(index, URL), lParam ByteBuffer
-constexpr unsigned kMsgAddFace = 0x0400 + 3;    // wParam index, lParam ByteBuffer
-constexpr unsigned kMsgSendResult = 0x0400 + 5; // wParam result
-constexpr unsigned kMsgMenuClick = 0x0400 + 121;
-
 // Timers of the window.
 constexpr unsigned kTimerSlideshow = 10001;      // 2000 ms
 constexpr unsigned kTimerIdle = 10002;           // 1000 ms

@@ -532,20 +532,18 @@ LRESULT Maindlg::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& ha
 LRESULT Maindlg::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   handled = TRUE;
   switch (msg) {
-    case kMsgPicData: {
-      std::unique_ptr<PicDataRecord> record(reinterpret_cast<PicDataRecord*>(wParam));
-      std::unique_ptr<ByteBuffer> bytes(reinterpret_cast<ByteBuffer*>(lParam));
-      if (record && bytes) OnPicData(std::move(record), std::move(bytes));
+    case kMsgPicData:
+      if (auto answer = TakeHostAnswer(m_hwnd, msg, wParam); answer && answer->record && answer->bytes)
+        OnPicData(std::move(answer->record), std::move(answer->bytes));
       return 0;
-    }
     case kMsgAddFace:
-      OnAddFaceAnswer(static_cast<int>(wParam), std::unique_ptr<ByteBuffer>(reinterpret_cast<ByteBuffer*>(lParam)));
+      if (auto answer = TakeHostAnswer(m_hwnd, msg, wParam)) OnAddFaceAnswer(answer->index, std::move(answer->bytes));
       return 0;
     case kMsgSendResult:
       ShowTip(SendResultTip(static_cast<int>(static_cast<INT_PTR>(wParam))));
       return 0;
     case skinkit::kMenuClickMessage: {
-      const std::wstring item = skinkit::TakeMenuItemName(wParam);
+      const std::wstring item = skinkit::TakeMenuItemName(m_hwnd, wParam);
       if (item == W(kMenuCopy)) Copy();
       else if (item == W(kMenuFace) && m_image && m_image->HasPicture()) AddFace();
       else if (item == W(kMenuSave)) SaveAs();
@@ -661,10 +659,6 @@ LRESULT Maindlg::OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
 
 LRESULT Maindlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
   RetireViewer(m_hwnd);
-  // Menu choices still queued carry heap names.
-  MSG queued;
-  while (PeekMessageW(&queued, m_hwnd, skinkit::kMenuClickMessage, skinkit::kMenuClickMessage, PM_REMOVE))
-    skinkit::TakeMenuItemName(queued.wParam);
   for (UINT id : {kTimerSlideshow, kTimerIdle, kTimerZoomRepeat, kTimerHideTip, kTimerScrollStrip,
                   kTimerDeferredMaximise, kTimerThumbnails})
     KillTimer(m_hwnd, id);

@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 
+#include "common/mailbox.h"
 #include "core/image_page.h"
 #include "core/byte_buffer.h"
 #include "skinkit/win/skinkit.h"
@@ -53,6 +54,29 @@ bool PostToViewer(UINT msg, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lock(g_lock);
   if (!g_current || !IsWindow(g_current)) return false;
   return PostMessageW(g_current, msg, wParam, lParam) != FALSE;
+}
+
+// What the host handed over waits here for the window, one box per message.
+using AnswerBox = zq::Mailbox<HostAnswer>;
+AnswerBox g_picData;
+AnswerBox g_faceAnswers;
+
+AnswerBox* BoxFor(UINT msg) {
+  if (msg == kMsgPicData) return &g_picData;
+  if (msg == kMsgAddFace) return &g_faceAnswers;
+  return nullptr;
+}
+
+AnswerBox::Window Key(HWND hwnd) { return reinterpret_cast<AnswerBox::Window>(hwnd); }
+
+// Keeps the answer for the published window and posts its id (dropped when
+// there is no window to tell).
+void DeliverToViewer(UINT msg, HostAnswer answer) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (!g_current || !IsWindow(g_current)) return;
+  (void)BoxFor(msg)->Deliver(Key(g_current), std::move(answer), [msg](AnswerBox::Window w, AnswerBox::Id id) {
+    return PostMessageW(reinterpret_cast<HWND>(w), msg, static_cast<WPARAM>(id), 0) != FALSE;
+  });
 }
 
 void RunViewer(std::string description, std::uint64_t seq) {
@@ -117,13 +141,10 @@ std::unique_ptr<ByteBuffer> CopyBytes(const void* data, int size) {
 
 }  // namespace
 
-void FreePostedMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == kMsgPicData) {
-    delete reinterpret_cast<PicDataRecord*>(wParam);
-    delete reinterpret_cast<ByteBuffer*>(lParam);
-  } else if (msg == kMsgAddFace) {
-    delete reinterpret_cast<ByteBuffer*>(lParam);
-  }
+std::optional<HostAnswer> TakeHostAnswer(HWND hwnd, UINT msg, WPARAM id) {
+  AnswerBox* box = BoxFor(msg);
+  if (!box) return std::nullopt;
+  return box->Take(Key(hwnd), static_cast<AnswerBox::Id>(id));
 }
 
 HINSTANCE Module() { return g_module; }
@@ -149,10 +170,9 @@ void RetireViewer(HWND hwnd) {
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_current == hwnd) g_current = nullptr;
   }
-  // Nothing is posted to hwnd any more; free what is already queued.
-  MSG msg;
-  while (PeekMessageW(&msg, hwnd, kMsgPicData, kMsgSendResult, PM_REMOVE))
-    FreePostedMessage(msg.message, msg.wParam, msg.lParam);
+  // Nothing is posted to hwnd any more; free what it has not taken.
+  (void)g_picData.DropFor(Key(hwnd));
+  (void)g_faceAnswers.DropFor(Key(hwnd));
 }
 
 std::string ImageViewHost() {
@@ -229,15 +249,12 @@ void PICTOSCOPE_CALL setSendImageFun(SendImageFun fun) { g_sendImage = fun; }
 void PICTOSCOPE_CALL onGetPicData(int index, const char* url, const void* data, int size) {
   if (index < 0 || !url || !data) return;
   try {
-    auto record = std::make_unique<PicDataRecord>();
-    record->index = index;
-    record->url = url;
-    auto bytes = CopyBytes(data, size);
-    if (!bytes) return;
-    if (PostToViewer(kMsgPicData, reinterpret_cast<WPARAM>(record.get()), reinterpret_cast<LPARAM>(bytes.get()))) {
-      record.release();
-      bytes.release();
-    }
+    HostAnswer answer;
+    answer.record = std::make_unique<PicDataRecord>();
+    answer.record->index = index;
+    answer.record->url = url;
+    answer.bytes = CopyBytes(data, size);
+    if (answer.bytes) DeliverToViewer(kMsgPicData, std::move(answer));
   } catch (...) {
   }
 }
@@ -245,9 +262,10 @@ void PICTOSCOPE_CALL onGetPicData(int index, const char* url, const void* data, 
 void PICTOSCOPE_CALL onAddFace(int index, const void* data, int size) {
   if (index < 0 || !data) return;
   try {
-    auto bytes = CopyBytes(data, size);
-    if (bytes && PostToViewer(kMsgAddFace, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(bytes.get())))
-      bytes.release();
+    HostAnswer answer;
+    answer.index = index;
+    answer.bytes = CopyBytes(data, size);
+    if (answer.bytes) DeliverToViewer(kMsgAddFace, std::move(answer));
   } catch (...) {
   }
 }

@@ -5,16 +5,21 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "core/byte_buffer.h"
 #include "include/pictoscope.h"
 
 namespace pictoscope::win {
 
-// Host calls reach the window as these posted messages; the window owns (and
-// frees) what they carry.
-constexpr UINT kMsgPicData = WM_USER + 1;     // wParam PicDataRecord*, lParam ByteBuffer*
-constexpr UINT kMsgAddFace = WM_USER + 3;     // wParam index, lParam ByteBuffer*
+// Host calls reach the window as these posted messages. Any process may post
+// to the window, so they carry no pointer: the wParam of the first two is an
+// id for what the host handed over, which the window takes with
+// TakeHostAnswer.
+constexpr UINT kMsgPicData = WM_USER + 1;     // wParam id: the record and the picture's bytes
+constexpr UINT kMsgAddFace = WM_USER + 3;     // wParam id: the index and the answer's bytes
 constexpr UINT kMsgSendResult = WM_USER + 5;  // wParam result
 
 struct PicDataRecord {
@@ -22,8 +27,17 @@ struct PicDataRecord {
   std::string url;
 };
 
-// Frees what a posted host message carries (a message that will never be handled).
-void FreePostedMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+// What the host handed over: onGetPicData's record and bytes, or onAddFace's
+// index and bytes.
+struct HostAnswer {
+  std::unique_ptr<PicDataRecord> record;
+  int index = -1;
+  std::unique_ptr<ByteBuffer> bytes;
+};
+
+// The answer that message `msg` posted to `hwnd` with wParam `id` stands
+// for, taken once; nothing for a message the library did not post.
+std::optional<HostAnswer> TakeHostAnswer(HWND hwnd, UINT msg, WPARAM id);
 
 HINSTANCE Module();
 

@@ -95,7 +95,7 @@ class TestWindow : public WindowImplBase {
   }
   LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override {
     if (msg == kMenuClickMessage) {
-      menuChoice = TakeMenuItemName(wParam);
+      menuChoice = TakeMenuItemName(m_hwnd, wParam);
       handled = TRUE;
       return 0;
     }

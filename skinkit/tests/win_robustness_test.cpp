@@ -525,3 +525,31 @@ TEST_F(SkinKitWin, BorderRoundClipsTheBackground) {
   w.reset();
   PaintManager::SetResourcePath(L"");
 }
+
+// Any process may post the menu's message to a window of ours: only a choice
+// a menu made for that window counts, and nothing in wParam is followed.
+TEST_F(SkinKitWin, ForgedMenuChoicesAreIgnored) {
+  WindowPtr w = Open(L"test.xml");
+  ASSERT_TRUE(w->GetHWND());
+  auto* lure = new wchar_t[16]{L'M', L'e', L'n', L'u', L'_', L'S', L'a', L'v', L'e', 0};  // the old carried form
+  const WPARAM forged[] = {0, 1, 2, 3, 0xDEADBEEF, reinterpret_cast<WPARAM>(lure), ~WPARAM{0}};
+  for (WPARAM v : forged) {
+    w->menuChoice = L"unchanged";
+    w->customSeen = false;
+    PostMessageW(w->GetHWND(), kMenuClickMessage, v, 0);
+    PostMessageW(w->GetHWND(), WM_USER + 2024, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return w->customSeen; })) << std::hex << v;
+    EXPECT_TRUE(w->menuChoice.empty()) << std::hex << v;
+  }
+  EXPECT_STREQ(lure, L"Menu_Save") << "a pointer in wParam is never followed or freed";
+  delete[] lure;
+
+  // A real choice still arrives afterwards.
+  HWND menu = MenuWnd::Show(w->GetHWND(), L"menu.xml", POINT{200, 200}, w->GetPaintManager().GetPackage());
+  ASSERT_TRUE(menu);
+  Pump(50);
+  w->menuChoice.clear();
+  Click(menu, POINT{80, 8 + 36 + 18});
+  ASSERT_TRUE(PumpUntil([&] { return !w->menuChoice.empty(); }));
+  EXPECT_EQ(w->menuChoice, L"Menu_Save");
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/mailbox.h"
 #include "skinkit/win/containers.h"
 #include "skinkit/win/package.h"
 #include "skinkit/win/render.h"
@@ -12,13 +13,24 @@ namespace skinkit {
 
 using util::IEquals;
 
-std::wstring TakeMenuItemName(WPARAM wParam) {
-  auto* p = reinterpret_cast<wchar_t*>(wParam);
-  if (!p) return {};
-  std::wstring s = p;
-  delete[] p;
-  return s;
+namespace {
+
+using ChoiceBox = zq::Mailbox<std::wstring>;
+
+ChoiceBox& Choices() {
+  static ChoiceBox* box = new ChoiceBox;  // lives for the process
+  return *box;
 }
+
+ChoiceBox::Window Key(HWND wnd) { return reinterpret_cast<ChoiceBox::Window>(wnd); }
+
+}  // namespace
+
+std::wstring TakeMenuItemName(HWND receiver, WPARAM wParam) {
+  return Choices().Take(Key(receiver), static_cast<ChoiceBox::Id>(wParam)).value_or(std::wstring());
+}
+
+void DropMenuChoices(HWND receiver) { (void)Choices().DropFor(Key(receiver)); }
 
 namespace {
 
@@ -144,10 +156,9 @@ class MenuWindow : public WindowImplBase {
     if (msg.sType == L"click" && msg.pSender && msg.pSender->GetInterface(L"MenuElement")) {
       const std::wstring& name = msg.pSender->GetName();
       if (m_receiver && IsWindow(m_receiver)) {
-        auto* copy = new wchar_t[name.size() + 1];
-        std::copy(name.begin(), name.end(), copy);
-        copy[name.size()] = 0;
-        if (!PostMessageW(m_receiver, kMenuClickMessage, reinterpret_cast<WPARAM>(copy), 0)) delete[] copy;
+        (void)Choices().Deliver(Key(m_receiver), name, [](ChoiceBox::Window w, ChoiceBox::Id id) {
+          return PostMessageW(reinterpret_cast<HWND>(w), kMenuClickMessage, static_cast<WPARAM>(id), 0) != 0;
+        });
       }
       Close(IDOK);
     }

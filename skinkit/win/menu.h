@@ -1,8 +1,8 @@
 #pragma once
 // Pop-up menu window built from a layout (<Menu> with <MenuElement name=..
 // text=.. icon=..> items). A chosen item is posted to the receiver window as
-// kMenuClickMessage with wParam = the item's name as a heap string; the
-// receiver takes it with TakeMenuItemName (which frees it).
+// kMenuClickMessage; its wParam is only an id (any process may post that
+// message), and the receiver takes the item's name with TakeMenuItemName.
 #include <string>
 
 #include "skinkit/win/paint_manager.h"
@@ -11,8 +11,12 @@ namespace skinkit {
 
 constexpr UINT kMenuClickMessage = WM_USER + 121;
 
-// Takes ownership of the name carried by a kMenuClickMessage's wParam.
-std::wstring TakeMenuItemName(WPARAM wParam);
+// The name of the item chosen for `receiver` that a kMenuClickMessage's
+// wParam stands for, taken once; empty for a message no menu of ours sent.
+std::wstring TakeMenuItemName(HWND receiver, WPARAM wParam);
+// The receiver is going: choices it has not taken are freed. Windows of the
+// kit do this when they are destroyed.
+void DropMenuChoices(HWND receiver);
 
 class MenuWnd {
  public:

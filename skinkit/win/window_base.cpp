@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "skinkit/win/containers.h"
+#include "skinkit/win/menu.h"
 #include "skinkit/win/package.h"
 #include "skinkit/win/util.h"
 
@@ -103,6 +104,7 @@ LRESULT CALLBACK WindowImplBase::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     r = msg == WM_CREATE ? -1 : 0;  // a failed creation leaves no window
   }
   if (msg == WM_NCDESTROY) {
+    DropMenuChoices(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->m_hwnd = nullptr;
     self->m_finalPending = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/mailbox.h"
 #include "core/endpoints.h"
 #include "core/request_registry.h"
 #include "win/fetchwell_binding.h"
@@ -14,6 +15,8 @@ namespace {
 // Request id -> issuer; dialog thread only. Survives dialogs, like the
 // latest search id.
 RequestRegistry<IRequestInterface> g_registry;
+
+using AnswerMailbox = zq::Mailbox<RequestDone>;
 
 AnswerMailbox& Mailbox() {
   static AnswerMailbox* mailbox = new AnswerMailbox;  // lives for the process
@@ -31,9 +34,10 @@ void FETCHWELL_CALL OnFetchwellDone(int id, int code, const char* data, int size
     done.status = code;
     if (data && size > 0) done.body.assign(data, static_cast<size_t>(size));
     HWND wnd = reinterpret_cast<HWND>(static_cast<intptr_t>(user_data));
-    (void)Mailbox().Deliver(Key(wnd), std::move(done), [](AnswerMailbox::Window w, int posted_id) {
-      return PostMessageW(reinterpret_cast<HWND>(w), kRequestDoneMessage, static_cast<WPARAM>(posted_id), 0) != 0;
-    });
+    auto post = [](AnswerMailbox::Window w, AnswerMailbox::Id posted) {
+      return PostMessageW(reinterpret_cast<HWND>(w), kRequestDoneMessage, static_cast<WPARAM>(posted), 0) != 0;
+    };
+    (void)Mailbox().Deliver(Key(wnd), static_cast<AnswerMailbox::Id>(id), std::move(done), post);
   } catch (...) {
     // Out of memory: the answer is lost, like a request that never came back.
   }
@@ -69,7 +73,7 @@ int IRequestInterface::Start(HWND wnd, const std::string& keyword, int offset) {
 }
 
 void OnRequestDone(HWND wnd, int id) {
-  std::optional<RequestDone> done = Mailbox().Take(Key(wnd), id);
+  std::optional<RequestDone> done = Mailbox().Take(Key(wnd), static_cast<AnswerMailbox::Id>(id));
   if (!done) return;  // not an answer of ours
   IRequestInterface* issuer = g_registry.Take(done->id);
   if (!issuer) return;  // cancelled, or its window is gone

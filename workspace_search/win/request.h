@@ -7,14 +7,19 @@
 
 #include <string>
 
-#include "core/answer_mailbox.h"
-
 namespace findwell {
 
 class CMainWnd;
 
+// A finished request as fetchwell reported it.
+struct RequestDone {
+  int id = 0;
+  int status = 0;
+  std::string body;
+};
+
 // Posted by the completion function to the window that issued the request:
-// wParam is the request id; the answer waits in the mailbox (TakeAnswer).
+// wParam is the request id; the answer waits in the mailbox (OnRequestDone takes it).
 inline constexpr UINT kRequestDoneMessage = WM_USER + 115;
 // Ends the dialog thread's message loop (anyone may post it).
 inline constexpr UINT kQuitRequestMessage = WM_USER + 116;

@@ -1,15 +1,11 @@
 // The window's own behaviour under real input: the thumbnail strip's pictures, the
 // wheel, dragging a picture larger than its area, the caption's double click
-// and the overlay bars hiding when the mouse rests.
+// and the overlay bars hiding when the mouse rests; forged messages.
 #include "viewer_harness.h"
 
 namespace viewer_test {
 namespace {
 
-DWORD Centre(HWND h) {
-  const zq::test::Pixels s = Grab(h);
-  return s.At(s.w / 2, s.h / 2);
-}
 int BoxWidth(HWND h) {
   const RECT b = PictureBox(Grab(h));
   return b.right - b.left;
@@ -161,6 +157,26 @@ TEST_F(Viewer, AHostWhoseThreadIsBusyNeverHoldsTheViewerBack) {
   // And it came to the front over the host's window.
   EXPECT_TRUE(zq::test::WaitUntil([] { return ViewerWindow() && GetForegroundWindow() == ViewerWindow(); }, 3000));
   DestroyWindow(host);
+}
+
+// Any process may post to the viewer's window. The messages that bring the
+// host's answers and the menu's choices carry ids, not pointers: forged ones
+// change nothing and crash nothing.
+TEST_F(Viewer, ForgedMessagesChangeNothing) {
+  Answer("https://forged/red.png", Picture("red.png"));
+  HWND h = Open(List({Pic("https://forged/red.png")}));
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(BoxWidth(h), S(200));
+  const UINT messages[] = {WM_USER + 1, WM_USER + 3, WM_USER + 121};  // picture, face answer, menu choice
+  const WPARAM values[] = {0, 1, 2, 3, 0xDEADBEEF, ~WPARAM{0}};
+  for (UINT m : messages)
+    for (WPARAM v : values) PostMessageW(h, m, v, static_cast<LPARAM>(v));
+  EXPECT_TRUE(zq::test::Drain(h, 5000)) << "the window stopped answering";
+  EXPECT_TRUE(IsWindow(h));
+  EXPECT_EQ(BoxWidth(h), S(200));
+  const DWORD shown = ColourAboveStrip(h);
+  EXPECT_TRUE(zq::test::Red(shown) > 200 && zq::test::Blue(shown) < 40) << std::hex << shown;
+  EXPECT_EQ(FindWindowW(L"#32770", L"\u53e6\u5b58\u4e3a"), nullptr) << "a forged menu choice opened the save dialog";
 }
 
 }  // namespace

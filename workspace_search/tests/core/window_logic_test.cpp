@@ -1,12 +1,11 @@
 // The window's pure decisions (searching label, category switch, paging,
-// keys), the request registry, the dialog's lifecycle, the answer mailbox,
-// and the face cache paths, descriptors and failures.
+// keys), the request registry, the dialog's lifecycle, and the face cache
+// paths, descriptors and failures.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/answer_mailbox.h"
 #include "core/dialog_lifecycle.h"
 #include "core/endpoints.h"
 #include "core/face_cache.h"
@@ -238,31 +237,6 @@ TEST(DialogLifecycle, ShowStartsAThreadOnlyWhenNoneRunsAndCloseReportsTheWindow)
   ASSERT_EQ(failed.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kStartThread);
   failed.ThreadNotStarted();
   EXPECT_EQ(failed.Show(DialogStart{}).action, DialogLifecycle::ShowAction::kStartThread);
-}
-
-TEST(AnswerMailbox, AnAnswerIsTakenOnceByItsWindowAndFreedWithIt) {
-  AnswerMailbox box;
-  std::vector<std::pair<uintptr_t, int>> posted;
-  auto post_ok = [&](uintptr_t w, int id) {
-    posted.emplace_back(w, id);
-    return true;
-  };
-  auto post_fails = [](uintptr_t, int) { return false; };
-  EXPECT_TRUE(box.Deliver(7, RequestDone{1, 0, "one"}, post_ok));
-  EXPECT_TRUE(box.Deliver(7, RequestDone{2, 404, ""}, post_ok));
-  EXPECT_TRUE(box.Deliver(8, RequestDone{3, 0, "other"}, post_ok));
-  EXPECT_FALSE(box.Deliver(9, RequestDone{4, 0, "gone"}, post_fails));
-  EXPECT_EQ(posted, (std::vector<std::pair<uintptr_t, int>>{{7, 1}, {7, 2}, {8, 3}}));
-  EXPECT_FALSE(box.Take(9, 4)) << "not kept when the window could not be told";
-  EXPECT_FALSE(box.Take(8, 1)) << "another window's answer";
-  auto one = box.Take(7, 1);
-  ASSERT_TRUE(one);
-  EXPECT_EQ(one->body, "one");
-  EXPECT_FALSE(box.Take(7, 1)) << "at most once";
-  EXPECT_FALSE(box.Take(7, 99)) << "an id nobody sent";
-  EXPECT_EQ(box.DropFor(7), 1u) << "the answer window 7 never took";
-  EXPECT_FALSE(box.Take(7, 2));
-  EXPECT_TRUE(box.Take(8, 3));
 }
 
 TEST(FaceFailureMemory, AFailedFaceIsAskedForAgainAtMostOnceAfterAPause) {
