@@ -215,18 +215,4 @@ bool MakeShadowImageInto(int w, int h, const std::vector<Span>& spans,
   return true;
 }
 
-ShadowImage MakeShadowImage(int w, int h, const std::vector<Span>& spans, const ShadowSettings& s) {
-  ShadowImage img;
-  const int sw = w + 2 * s.size, sh = h + 2 * s.size;
-  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return img;
-  img.pixels.resize(static_cast<std::size_t>(sw) * sh);
-  if (MakeShadowImageInto(w, h, spans, s, img.pixels.data())) {
-    img.width = sw;
-    img.height = sh;
-  } else {
-    img.pixels.clear();
-  }
-  return img;
-}
-
 }  // namespace fixbrowser

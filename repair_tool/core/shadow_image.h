@@ -34,21 +34,10 @@ std::vector<Span> SpansFromRects(int w, int h, const std::vector<IntRect>& rects
 // A window without a region: every row is [0, w).
 std::vector<Span> FullSpans(int w, int h);
 
-struct ShadowImage {
-  int width = 0;   // w + 2*size
-  int height = 0;  // h + 2*size
-  std::vector<std::uint32_t> pixels;  // rows top to bottom
-  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// Shadow of a w x h window whose rows are `spans` (one per row). Pixels
-// under the window itself are left fully transparent.
-ShadowImage MakeShadowImage(int w, int h, const std::vector<Span>& spans,
-                            const ShadowSettings& settings);
-
-// The same into a caller's buffer of (w + 2*size) * (h + 2*size) words,
-// which is cleared first. Returns false (buffer untouched) when the sizes
-// make no picture.
+// Shadow of a w x h window whose rows are `spans` (one per row), into a
+// caller's buffer of (w + 2*size) * (h + 2*size) words, which is cleared
+// first. Pixels under the window itself are left fully transparent. Returns
+// false (buffer untouched) when the sizes make no picture.
 bool MakeShadowImageInto(int w, int h, const std::vector<Span>& spans,
                          const ShadowSettings& settings, std::uint32_t* out);
 

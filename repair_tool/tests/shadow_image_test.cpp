@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/shadow_image.h"
+#include "tests/shadow_picture.h"
 
 using namespace fixbrowser;
 

@@ -113,16 +113,6 @@ std::string CAccountContext::GroupAvatarUrl(int64_t group_id) const {
   return it == groups_.end() ? std::string() : it->second.avatar_url;
 }
 
-std::map<int64_t, GroupInfo> CAccountContext::Groups() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return groups_;
-}
-
-GroupChatMap CAccountContext::GroupChats() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return group_chats_;
-}
-
 void CAccountContext::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   groups_.clear();

@@ -70,10 +70,6 @@ class CAccountContext {
   // The small avatar address of a group, "" when the group is unknown.
   std::string GroupAvatarUrl(int64_t group_id) const;
 
-  // Copies of the tables.
-  std::map<int64_t, GroupInfo> Groups() const;
-  GroupChatMap GroupChats() const;
-
   // Empties groups, group chats and the index; ids and cookie stay.
   void Clear();
 

@@ -164,7 +164,7 @@ const char kRoundTables[] = R"({"data":{"list":[
 TEST(AccountContext, GroupChatsAreFoundByNameTidAndSpelling) {
   CAccountContext ctx;
   ASSERT_TRUE(ctx.ApplyRoundTables(kRoundTables));
-  EXPECT_EQ(ctx.GroupChats().size(), 2u);  // the repeated tid is stored once
+  EXPECT_EQ(ctx.FindGroupChats("").size(), 2u);  // the repeated tid is stored once
   struct Row {
     const char* keyword;
     std::vector<std::string> tids;
@@ -192,7 +192,6 @@ TEST(AccountContext, GroupChatsAreFoundByNameTidAndSpelling) {
 
   ctx.Clear();
   EXPECT_TRUE(ctx.FindGroupChats("").empty());
-  EXPECT_TRUE(ctx.GroupChats().empty());
 }
 
 TEST(AccountContext, RenamedChatIsAnsweredInItsNewestForm) {
@@ -215,18 +214,16 @@ TEST(AccountContext, LoginInfoSetsGroupsAndTheLastCurrentGroup) {
   EXPECT_EQ(ctx.CurrentGroupId(), 20);  // the later group marked current wins
   EXPECT_EQ(ctx.UserId(), 5);
   EXPECT_EQ(ctx.Cookie(), "sid=abc");
-  EXPECT_EQ(ctx.Groups().size(), 3u);
   EXPECT_EQ(ctx.GroupAvatarUrl(10), "/a2_s.jpg");  // replaced by the later entry
   EXPECT_EQ(ctx.GroupAvatarUrl(20), "/b_s.png");
   EXPECT_EQ(ctx.GroupAvatarUrl(99), "");
-  EXPECT_FALSE(ctx.Groups().at(30).is_current);
 
   // No groups at all: the seeded group stays current.
   CAccountContext other;
   other.Seed(7, 8, "");
   EXPECT_TRUE(other.ApplyLoginInfo(R"({"data":{"groups":"none"}})"));
   EXPECT_EQ(other.CurrentGroupId(), 7);
-  EXPECT_TRUE(other.Groups().empty());
+  EXPECT_EQ(other.GroupAvatarUrl(7), "");
 
   ctx.Clear();
   EXPECT_EQ(ctx.GroupAvatarUrl(20), "");

@@ -177,13 +177,9 @@ TEST_F(MockService, AccountAnswersFillTheContext) {
   CAccountContext ctx;
   ctx.Seed(kGroup, kUser, "sid=core-test");
   ASSERT_TRUE(ctx.ApplyLoginInfo(Get(LoginInfoUrl(settings_, kGroup))));
-  EXPECT_FALSE(ctx.Groups().empty());
-  bool current_listed = false;
-  for (const auto& [gid, group] : ctx.Groups()) {
-    EXPECT_EQ(gid, group.group_id);
-    current_listed = current_listed || (group.is_current && gid == ctx.CurrentGroupId());
-  }
-  EXPECT_TRUE(current_listed);
+  // The group the service marks current becomes the current one, with its avatar.
+  EXPECT_NE(ctx.CurrentGroupId(), kGroup);
+  EXPECT_FALSE(ctx.GroupAvatarUrl(ctx.CurrentGroupId()).empty());
   ASSERT_TRUE(ctx.ApplyRoundTables(Get(RoundTablesUrl(settings_, kGroup))));
   const GroupChatMap all = ctx.FindGroupChats("");
   EXPECT_FALSE(all.empty());
