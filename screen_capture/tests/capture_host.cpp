@@ -57,9 +57,24 @@ RECT WindowRectOf(HWND w) {
   return r;
 }
 
+namespace {
+// The thread of the capture last seen ready, until it has ended.
+HANDLE g_captureThread = nullptr;
+DWORD g_captureThreadId = 0;
+
+void RememberCaptureThread(HWND w) {
+  const DWORD id = GetWindowThreadProcessId(w, nullptr);
+  if (!id || id == g_captureThreadId) return;
+  if (g_captureThread) CloseHandle(g_captureThread);
+  g_captureThread = OpenThread(SYNCHRONIZE, FALSE, id);
+  g_captureThreadId = g_captureThread ? id : 0;
+}
+}  // namespace
+
 bool WaitCaptureReady(int timeoutMs) {
   bool ok = zq::test::WaitUntil([] { HWND w = FindCaptureWindow(); return w && GetForegroundWindow() == w; }, timeoutMs);
   if (!ok) return false;
+  RememberCaptureThread(FindCaptureWindow());
   // The window clicks itself once when it starts (a press and release it
   // ignores); our own input must come after that. Each round trip below
   // returns only after the capture thread went back to its message queue, so
@@ -75,7 +90,21 @@ bool WaitCaptureReady(int timeoutMs) {
 }
 
 bool WaitCaptureGone(int timeoutMs) {
-  return zq::test::WaitUntil([] { return FindWindowW(L"OttelCapture", L"OttelCapture") == nullptr; }, timeoutMs);
+  if (!zq::test::WaitUntil([] { return FindWindowW(L"OttelCapture", L"OttelCapture") == nullptr; }, timeoutMs))
+    return false;
+  // The window goes first; its thread then hands out the output, calls back
+  // and leaves its COM apartment. Accessible objects of the toolbar that a
+  // test still holds are released only after that: wine loses a call into an
+  // apartment whose thread is winding down, and the caller would wait forever.
+  if (g_captureThread) {
+    const bool ended =
+        zq::test::WaitUntil([] { return WaitForSingleObject(g_captureThread, 0) == WAIT_OBJECT_0; }, timeoutMs);
+    if (!ended) return false;
+    CloseHandle(g_captureThread);
+    g_captureThread = nullptr;
+    g_captureThreadId = 0;
+  }
+  return true;
 }
 
 POINT ToolbarButton(int index, int scale) {

@@ -1148,7 +1148,10 @@ TEST_F(CaptureTest, ToolbarReadAndOperatedThroughMsaa) {
       << big.Describe();
 
   Stroke(250, 200, 350, 280);
-  ASSERT_EQ(client.Find(W("完成"), ROLE_SYSTEM_PUSHBUTTON).DoDefaultAction(), S_OK);
+  // Held until the capture's thread has ended (a release in between could be
+  // lost with its apartment).
+  AccObject finish = client.Find(W("完成"), ROLE_SYSTEM_PUSHBUTTON);
+  ASSERT_EQ(finish.DoDefaultAction(), S_OK);
   ASSERT_TRUE(WaitCaptureGone());
   ASSERT_TRUE(WaitUntil([] { return Log().callbacks > 0; }, 5000));
   Pixels clip = ReadClipboardBitmap();

@@ -99,17 +99,44 @@ POINT ClientCentre(HWND window) {
   return ClientPoint(window, rc.right / 2, rc.bottom / 2);
 }
 
+namespace {
+
+// Waits until the thread of the window under `p` went back to its queue
+// twice: it has taken the move and what the display server echoes of it.
+void DrainWindowAt(POINT p) {
+  HWND w = WindowFromPoint(p);
+  if (!w || GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) return;
+  for (int i = 0; i < 2; ++i) {
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, Deadline(1000), &r)) return;
+  }
+}
+
+}  // namespace
+
 bool MoveTo(POINT p) {
-  std::vector<INPUT> in{MouseInput(p, MOUSEEVENTF_MOVE)};
-  Send(in, 0);
-  const bool there = WaitUntil(
-      [&] {
-        const POINT now = CursorNow();
-        return now.x == p.x && now.y == p.y;
-      },
-      1000);
+  // Under wine on X a move is also a pointer warp, which the display server
+  // echoes back as a move to the same place, to whichever thread holds the
+  // pointer then (a window of another thread that grabbed it for a drag or
+  // for being full screen). A thread busy painting takes that echo late: it
+  // can put the pointer back where an earlier move went. So the move counts
+  // once the window under it has taken it and the pointer is still there,
+  // and is sent again otherwise.
+  auto there = [&] {
+    const POINT now = CursorNow();
+    return now.x == p.x && now.y == p.y;
+  };
+  bool arrived = false;
+  for (int attempt = 0; attempt < 3 && !arrived; ++attempt) {
+    std::vector<INPUT> in{MouseInput(p, MOUSEEVENTF_MOVE)};
+    Send(in, 0);
+    if (!WaitUntil(there, 1000)) continue;
+    DrainWindowAt(p);
+    PumpMessages();
+    arrived = there();
+  }
   PumpFor(kSettleMs);
-  return there;
+  return arrived;
 }
 
 void ButtonDown(Button b) {
