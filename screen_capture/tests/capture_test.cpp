@@ -1300,8 +1300,9 @@ TEST_F(CaptureTest, DragStepsPaintWhatAFullRepaintPaints) {
     POINT press;
     std::initializer_list<POINT> path;
     RECT selection;  // where the selection ends (tool -1), virtual client coordinates
+    bool toolbarShown = false;  // the toolbar stays on screen through the drag
   } cases[] = {
-      {"selection moved", -1, {450, 320}, {{470, 330}, {440, 360}, {452, 341}}, {203, 172, 702, 521}},
+      {"selection moved", -1, {450, 320}, {{470, 330}, {440, 360}, {452, 341}}, {203, 172, 702, 521}, true},
       {"selection resized by its corner", -1, {700, 500}, {{740, 520}, {650, 430}, {661, 467}}, {201, 151, 661, 467}},
       {"selection dragged inside out", -1, {700, 500}, {{600, 400}, {150, 120}, {170, 90}}, {170, 90, 201, 151}},
       {"rectangle grown and shrunk", 0, {300, 250}, {{420, 380}, {380, 330}, {340, 290}}, {}},
@@ -1331,6 +1332,12 @@ TEST_F(CaptureTest, DragStepsPaintWhatAFullRepaintPaints) {
     };
     Pixels stepped = settle();
     const RECT barThen = ToolbarVisible() ? WindowRectOf(FindToolbar()) : RECT{};
+    if (c.toolbarShown) {
+      // It moved with the selection in the same steps, not one behind.
+      const RECT want = ToScreen(c.selection);
+      EXPECT_EQ(barThen.right, want.right);
+      EXPECT_EQ(barThen.top, want.bottom + 5);
+    }
     // Everything repainted at once: a shape is drawn whole once the button
     // is up, and a window of one colour laid over the screen and taken away
     // again makes the capture window paint all of it; once that colour is
@@ -1361,8 +1368,7 @@ TEST_F(CaptureTest, DragStepsPaintWhatAFullRepaintPaints) {
     const RECT barNow = ToolbarVisible() ? WindowRectOf(FindToolbar()) : RECT{};
     if (c.tool < 0) ButtonUp();
     ASSERT_EQ(stepped.w, whole.w);
-    // The toolbar is a window of its own that follows the selection a step
-    // behind: what is under it is not the frame's.
+    // The toolbar is a window of its own: what is under it is not the frame's.
     const RECT v = VirtualScreen();
     int differ = 0;
     for (int y = 0; y < whole.h; ++y)

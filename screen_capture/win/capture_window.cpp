@@ -428,7 +428,9 @@ void CaptureWindow::OnMouseMove(POINT p, WPARAM keys) {
     // The hovered window shows only while nothing is selected.
     everything = !status_.hasSelection && h != hovered_;
     hovered_ = h;
-    if (bar_ && IsWindowVisible(bar_->GetHWND())) PlaceToolbar(true);
+    // While the selection is dragged, this move reaches us before the drag
+    // applies it: the drag places the toolbar once the selection has moved.
+    if (GetCapture() != hwnd_ && bar_ && IsWindowVisible(bar_->GetHWND())) PlaceToolbar(true);
   } else if (tool && !(keys & MK_LBUTTON)) {
     // A text element under the pointer turns back into an editable box.
     core::Element* e = elements_.TopmostAt(core::Point{p.x, p.y});
@@ -732,6 +734,8 @@ void CaptureWindow::SelectionChanged(const core::Rect& before, const core::Rect&
   const int margin = selection_.HandleSize() + selection_.penWidth + 2;
   for (const core::Rect& band : core::FrameChangeBands(before, after, margin)) InvalidateArea(band);
   InvalidateArea(magnifierShown_);
+  // A toolbar on screen moves with the selection in the same step.
+  if (bar_ && IsWindowVisible(bar_->GetHWND())) PlaceToolbar(true);
 }
 
 namespace {
