@@ -6,8 +6,6 @@ namespace zc::core::texts {
 // Capture window.
 inline constexpr char kWindowClass[] = "OttelCapture";
 inline constexpr char kWindowTitle[] = "OttelCapture";
-// Shell windows the hover tree leaves out.
-inline constexpr char kCoreWindowClass[] = "Windows.UI.Core.CoreWindow";
 // Where the handle size is read: profile section and key.
 inline constexpr char kHandleSizeSection[] = "windows";
 inline constexpr char kHandleSizeKey[] = "oleinplaceborderwidth";
@@ -18,7 +16,6 @@ inline constexpr char kFrameWindowClass[] = "KelvraGUI";
 inline constexpr char kToolbarTitle[] = "截图工具栏";
 inline constexpr char kToolbarLayout[] = "toolbar.xml";
 inline constexpr char kToolbarLayout2x[] = "toolbar_2x.xml";
-inline constexpr char kToolbarFont[] = "微软雅黑";
 
 // Magnifier and text elements.
 inline constexpr char kTextFont[] = "宋体";
@@ -77,8 +74,6 @@ inline constexpr char kBtnUndo[] = "undo";
 inline constexpr char kBtnSave[] = "save";
 inline constexpr char kBtnExit[] = "exit";
 inline constexpr char kBtnFinish[] = "finish";
-inline constexpr char kRectSize[] = "rectsize";
-inline constexpr char kRowSize[] = "hor_size";
 inline constexpr char kRowLineSize[] = "hor_linesize";
 inline constexpr char kRowTextSize[] = "hor_textsize";
 inline constexpr char kRowBlur[] = "hor_blur";
@@ -86,13 +81,9 @@ inline constexpr char kRowColor[] = "hor_color";
 inline constexpr char kOptSmall[] = "smallsize";
 inline constexpr char kOptMiddle[] = "middlesize";
 inline constexpr char kOptBig[] = "bigsize";
-inline constexpr char kTextShow[] = "textshow";
 inline constexpr char kTextSizeCombo[] = "textsize";
-inline constexpr char kBlurText[] = "BlurText";
 inline constexpr char kSlider[] = "slider";
 inline constexpr char kSelectedColor[] = "selectedcolor";
-inline constexpr char kGroupTools[] = "quickbar";
-inline constexpr char kGroupLineSize[] = "linesize";
 // Frame buttons MainFrame handles (the toolbar skin has none).
 inline constexpr char kCloseBtn[] = "closebtn";
 inline constexpr char kMinBtn[] = "minbtn";

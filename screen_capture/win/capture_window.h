@@ -38,10 +38,8 @@ class CaptureWindow {
   const ScreenCopies& screen() const { return *screen_; }
   int scale() const;
   core::Rect SelectionRect() const;
-  bool HasSelection() const { return status_.hasSelection; }
   const core::ToolSettings* CurrentTool() const;
   bool ToolSelected() const { return CurrentTool() != nullptr; }
-  core::ElementList& elements() { return elements_; }
   // Destroys every element and the drawing in progress (toolbar reset).
   void ClearElements();
   // Places and shows the toolbar by the selection.
@@ -121,7 +119,6 @@ class CaptureWindow {
   friend class CEditBarDlg;
  public:
   ~CaptureWindow();
-  void InvalidateBright() { brightPixelsValid_ = false; }
   // Commits an open text box into a text element (only while a tool is selected).
   void CommitTextBox();
 };

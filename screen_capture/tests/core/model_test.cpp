@@ -324,7 +324,6 @@ TEST(Scale, HighDpiDoublesOnce) {
 
 TEST(Texts, ByteForByte) {
   EXPECT_EQ(std::string(texts::kTextFont), "\xE5\xAE\x8B\xE4\xBD\x93");
-  EXPECT_EQ(std::string(texts::kToolbarFont), "\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91");
   EXPECT_EQ(std::string(texts::kSaveTitle), "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA");
   EXPECT_EQ(std::string(ToolTipFor("mosaic")), "\xE9\xA9\xAC\xE8\xB5\x9B\xE5\x85\x8B\xE5\xB7\xA5\xE5\x85\xB7");
   EXPECT_EQ(std::string(ToolTipFor("undo")), "\xE6\x92\xA4\xE9\x94\x80");
