@@ -110,12 +110,6 @@ Rect MosaicRegion::Bounds() const {
   return r;
 }
 
-bool MosaicRegion::Contains(int x, int y) const {
-  for (const MosaicFigure& f : figures_)
-    if (InFigure(f, x, y)) return true;
-  return false;
-}
-
 namespace {
 
 // Columns [*from, *to] of row y whose pixel centres lie in the figure,
@@ -184,13 +178,6 @@ void MosaicRegion::AddToMask(std::vector<std::uint8_t>& mask, const Rect& area, 
       std::fill(row + (from - area.left), row + (to - area.left) + 1, std::uint8_t{1});
     }
   }
-}
-
-std::vector<std::uint8_t> MosaicRegion::Mask(const Rect& area) const {
-  if (area.IsEmpty()) return {};
-  std::vector<std::uint8_t> mask(static_cast<std::size_t>(area.Width()) * area.Height(), 0);
-  AddToMask(mask, area, 0);
-  return mask;
 }
 
 const std::vector<std::uint8_t>& MosaicRegion::CachedMask(const Rect& area) const {

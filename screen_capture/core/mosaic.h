@@ -50,14 +50,11 @@ class MosaicRegion {
   bool Empty() const { return figures_.empty(); }
   // Bounding box of every figure (all zero when empty).
   Rect Bounds() const;
-  // Whether the pixel (x, y) is painted: its centre lies in a figure.
-  bool Contains(int x, int y) const;
   // Coverage of the pixels of `area`: one byte per pixel, row by row, 1 where
-  // painted. Empty when `area` is empty.
-  std::vector<std::uint8_t> Mask(const Rect& area) const;
-  // The same, kept between calls: a finished region is painted on every
-  // frame, and a growing one only adds its new figures while the area stays.
-  // Not for use from two threads at once.
+  // the pixel is painted (its centre lies in a figure); empty when `area` is
+  // empty. Kept between calls: a finished region is painted on every frame,
+  // and a growing one only adds its new figures while the area stays. Not
+  // for use from two threads at once.
   const std::vector<std::uint8_t>& CachedMask(const Rect& area) const;
 
  private:

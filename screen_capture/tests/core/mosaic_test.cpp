@@ -12,6 +12,9 @@
 namespace zc::core {
 namespace {
 
+// Whether the region paints the pixel (x, y), read as the painter reads it.
+bool Painted(const MosaicRegion& r, int x, int y) { return r.CachedMask(Rect{x, y, x + 1, y + 1}).at(0) != 0; }
+
 // A w x h BGRA picture with B = 3x, G = 3y, R = 200 and some stride padding.
 struct Picture {
   int w, h;
@@ -66,7 +69,7 @@ TEST(MosaicRegion, DiscIsCentredHalfASideFromThePoint) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(r.Contains(row.p.x, row.p.y), row.in);
+    EXPECT_EQ(Painted(r, row.p.x, row.p.y), row.in);
   }
 }
 
@@ -74,26 +77,26 @@ TEST(MosaicRegion, BandsJoinSuccessiveDiscs) {
   MosaicRegion across;
   across.AddPoint({0, 0}, 14);
   across.AddPoint({100, 0}, 14);
-  EXPECT_TRUE(across.Contains(50, 7)) << "between the discs";
-  EXPECT_TRUE(across.Contains(50, 0));
-  EXPECT_TRUE(across.Contains(50, 13));
-  EXPECT_FALSE(across.Contains(50, 14));
+  EXPECT_TRUE(Painted(across, 50, 7)) << "between the discs";
+  EXPECT_TRUE(Painted(across, 50, 0));
+  EXPECT_TRUE(Painted(across, 50, 13));
+  EXPECT_FALSE(Painted(across, 50, 14));
 
   MosaicRegion down;
   down.AddPoint({0, 0}, 10);
   down.AddPoint({0, 80}, 10);
-  EXPECT_TRUE(down.Contains(5, 40));
-  EXPECT_FALSE(down.Contains(10, 40));
+  EXPECT_TRUE(Painted(down, 5, 40));
+  EXPECT_FALSE(Painted(down, 10, 40));
 
   MosaicRegion diagonal;
   diagonal.AddPoint({0, 0}, 10);
   diagonal.AddPoint({40, 40}, 10);
-  EXPECT_TRUE(diagonal.Contains(25, 25)) << "on the line through the centres";
-  EXPECT_FALSE(diagonal.Contains(40, 5));
+  EXPECT_TRUE(Painted(diagonal, 25, 25)) << "on the line through the centres";
+  EXPECT_FALSE(Painted(diagonal, 40, 5));
 
   MosaicRegion single;
   single.AddPoint({0, 0}, 10);
-  EXPECT_FALSE(single.Contains(50, 5)) << "one point has no band";
+  EXPECT_FALSE(Painted(single, 50, 5)) << "one point has no band";
   MosaicRegion none;
   none.AddPoint({0, 0}, 0);
   EXPECT_TRUE(none.Empty());
@@ -118,11 +121,12 @@ TEST(MosaicPaint, OnlyTheRegionChanges) {
   r.AddPoint({10, 10}, 14);
   Picture out = pic;
   ASSERT_TRUE(PaintMosaic(ConstPixelView(pic.View()), out.View(), r, 10, Rect{0, 0, 64, 64}));
+  const std::vector<std::uint8_t> painted = r.CachedMask(Rect{0, 0, 64, 64});
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const std::uint8_t* o = original.bytes.data() + y * original.stride + x * 4;
       const std::uint8_t* n = out.At(x, y);
-      if (!r.Contains(x, y)) {
+      if (!painted[static_cast<std::size_t>(y) * 64 + x]) {
         ASSERT_TRUE(o[0] == n[0] && o[1] == n[1] && o[2] == n[2]) << x << "," << y << " outside changed";
       }
     }
@@ -160,7 +164,7 @@ TEST(MosaicPaint, AGrowingStrokePaintsLikeAFinishedOne) {
   }
   ASSERT_TRUE(PaintMosaic(src, b.View(), finished, 6, Rect{0, 0, 40, 40}));
   EXPECT_EQ(a.bytes, b.bytes);
-  EXPECT_EQ(growing.CachedMask(Rect{0, 0, 40, 40}), finished.Mask(Rect{0, 0, 40, 40}));
+  EXPECT_EQ(growing.CachedMask(Rect{0, 0, 40, 40}), finished.CachedMask(Rect{0, 0, 40, 40}));
 }
 
 TEST(MosaicPaint, ClipAndBufferEdges) {
