@@ -16,12 +16,6 @@ set(ZQ_WINE64_ONLY_TESTS
   # tool's main paths still run on i686 in the tour (start, select, draw,
   # finish to a file and the clipboard).
   capture_host_tests
-  # Not yet: each of these short runs (Findwell with fetchwell.dll missing or
-  # partial, a few seconds each) hung now and then under emulation until its
-  # limit, cause not found; Findwell's dialog tests run on i686.
-  findwell_no_fetchwell_test
-  findwell_fetchwell_no_post_data_test
-  findwell_fetchwell_no_call_back_test
 )
 
 list(JOIN ZQ_WINE64_ONLY_TESTS " " _zq_ignore)

@@ -1180,23 +1180,29 @@ TEST_F(PartialFetchwell, FindwellBindsWhatItCallsAndWithoutItStillOpensAndHandsO
   ASSERT_TRUE(WaitFor([&] { return Read(w, false).focus == Focus::kBox; }));
   TypeText(results ? L"wang" : L"abc");
   ASSERT_TRUE(WaitFor([&] { return Read(w, false).expanded; }));
-  View v;
-  if (results) {
-    // set_post_data is never called, so its absence changes nothing.
-    ASSERT_TRUE(WaitFor([&] {
+  {
+    // What is read holds the dialog's accessible objects, proxies into its
+    // thread's COM apartment: they are let go while the dialog is open. Under
+    // wine a release that meets the apartment while its thread closes it waits
+    // forever (the dialog thread ends right after the window).
+    View v;
+    if (results) {
+      // set_post_data is never called, so its absence changes nothing.
+      ASSERT_TRUE(WaitFor([&] {
+        v = Read(w);
+        return v.searching.empty() && v.rows.size() >= 2;
+      }));
+      EXPECT_TRUE(AnyContains(Names(v), "王芳"));
+      EXPECT_EQ(Requests(Api("contact/get_all_list")).size(), 1u);
+    } else {
+      Settle(1200);  // two ticks: the searches cannot start
       v = Read(w);
-      return v.searching.empty() && v.rows.size() >= 2;
-    }));
-    EXPECT_TRUE(AnyContains(Names(v), "王芳"));
-    EXPECT_EQ(Requests(Api("contact/get_all_list")).size(), 1u);
-  } else {
-    Settle(1200);  // two ticks: the searches cannot start
-    v = Read(w);
-    EXPECT_EQ(v.searching, "正在搜索关于“abc”的成员");
-    EXPECT_EQ(ReadListPicture(w, v), ListPicture::kSearching);
-    EXPECT_EQ(v.rows.size(), 0u);
-    EXPECT_EQ(Requests("/api/").size(), 0u);
-    if (variant == L"none") Screenshot(w, L"findwell_no_fetchwell.png");
+      EXPECT_EQ(v.searching, "正在搜索关于“abc”的成员");
+      EXPECT_EQ(ReadListPicture(w, v), ListPicture::kSearching);
+      EXPECT_EQ(v.rows.size(), 0u);
+      EXPECT_EQ(Requests("/api/").size(), 0u);
+      if (variant == L"none") Screenshot(w, L"findwell_no_fetchwell.png");
+    }
   }
   PressKey(VK_RETURN);
   std::vector<Click> got;
