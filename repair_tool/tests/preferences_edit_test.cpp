@@ -2,13 +2,14 @@
 // damaged when it cannot be parsed or the new text cannot be written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "core/preferences_edit.h"
 
@@ -68,24 +69,34 @@ void WriteAll(const std::string& path, const std::string& text) {
   out << text;
 }
 
+namespace fs = std::filesystem;
+
 bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return fs::exists(fs::path(path), ec);
 }
 
 class PreferencesFileTest : public ::testing::Test {
  protected:
+  // A fresh folder of its own under the system's temporary folder (the
+  // tests also run on Windows, where the edit replaces files its own way).
   void SetUp() override {
-    char tmpl[] = "/tmp/rt-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    path_ = dir_ + "/Preferences";
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    fs::path dir;
+    for (int i = 0; dir.empty() && i < 100; ++i) {
+      const fs::path candidate = base / ("rt-prefs-" + std::to_string(stamp) + "-" + std::to_string(i));
+      if (fs::create_directory(candidate, ec)) dir = candidate;
+    }
+    ASSERT_FALSE(dir.empty()) << "no temporary folder";
+    dir_ = dir.string();
+    path_ = (dir / "Preferences").string();
   }
   void TearDown() override {
-    std::remove(fixbrowser::PreferencesTempPath(path_).c_str());
-    ::rmdir(fixbrowser::PreferencesTempPath(path_).c_str());
-    std::remove(path_.c_str());
-    ::rmdir(dir_.c_str());
+    std::error_code ec;
+    fs::remove_all(fs::path(dir_), ec);
   }
   std::string dir_, path_;
 };
@@ -129,7 +140,7 @@ TEST_F(PreferencesFileTest, FailedWriteLosesNothing) {
   // A directory where the new text would go makes the write fail.
   const std::string original = kRewriteCases[0].input;
   WriteAll(path_, original);
-  ASSERT_EQ(::mkdir(fixbrowser::PreferencesTempPath(path_).c_str(), 0700), 0);
+  ASSERT_TRUE(fs::create_directory(fs::path(fixbrowser::PreferencesTempPath(path_))));
   EXPECT_EQ(EditPreferencesFile(path_, kBoth), EditResult::kWriteFailed);
   EXPECT_EQ(ReadAll(path_), original);
 }
