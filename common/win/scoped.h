@@ -1,8 +1,9 @@
 #pragma once
 // Small owners for the handles our Win32 code would otherwise release by hand
-// on every path: registry keys, device contexts and what is selected into
-// them, GDI objects, COM and GDI+ sessions, the open clipboard. Each releases
-// in its destructor, is movable where that is safe and never copies.
+// on every path: registry keys, kernel handles, directory searches, device
+// contexts, paint cycles and what is selected into them, GDI objects, COM and
+// GDI+ sessions, the open clipboard. Each releases in its destructor, is
+// movable where that is safe and never copies.
 #include <windows.h>
 
 #include <objbase.h>
@@ -70,6 +71,23 @@ class ScopedHandle {
   HANDLE h_ = nullptr;
 };
 
+// A directory search (FindFirstFileW), ended with FindClose on scope exit: the
+// search handle is not a kernel handle, so CloseHandle would not do.
+class ScopedFind {
+ public:
+  explicit ScopedFind(HANDLE h) : h_(h) {}
+  ScopedFind(const ScopedFind&) = delete;
+  ScopedFind& operator=(const ScopedFind&) = delete;
+  ~ScopedFind() {
+    if (Valid()) FindClose(h_);
+  }
+  HANDLE Get() const { return h_; }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+
+ private:
+  HANDLE h_;
+};
+
 // A window's (or the screen's, for null) DC from GetDC, released on scope exit.
 class ScopedGetDC {
  public:
@@ -87,19 +105,50 @@ class ScopedGetDC {
   HDC dc_;
 };
 
-// A memory DC (CreateCompatibleDC), deleted on scope exit.
+// A memory DC (CreateCompatibleDC), deleted on scope exit. Movable, so a
+// window can keep one for its back buffer and replace it when resized.
 class ScopedMemDC {
  public:
+  ScopedMemDC() = default;
   explicit ScopedMemDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
+  ScopedMemDC(ScopedMemDC&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
+  ScopedMemDC& operator=(ScopedMemDC&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      dc_ = std::exchange(other.dc_, nullptr);
+    }
+    return *this;
+  }
   ScopedMemDC(const ScopedMemDC&) = delete;
   ScopedMemDC& operator=(const ScopedMemDC&) = delete;
-  ~ScopedMemDC() {
-    if (dc_) DeleteDC(dc_);
-  }
+  ~ScopedMemDC() { Reset(); }
   HDC Get() const { return dc_; }
   operator HDC() const { return dc_; }
+  void Reset() {
+    if (dc_) DeleteDC(dc_);
+    dc_ = nullptr;
+  }
 
  private:
+  HDC dc_ = nullptr;
+};
+
+// A WM_PAINT cycle: BeginPaint here, EndPaint on scope exit, so every return
+// of a paint handler validates the window.
+class ScopedPaint {
+ public:
+  explicit ScopedPaint(HWND wnd) : wnd_(wnd), dc_(BeginPaint(wnd, &ps_)) {}
+  ScopedPaint(const ScopedPaint&) = delete;
+  ScopedPaint& operator=(const ScopedPaint&) = delete;
+  ~ScopedPaint() { EndPaint(wnd_, &ps_); }
+  HDC Get() const { return dc_; }
+  operator HDC() const { return dc_; }
+  // The part of the window that needs painting.
+  const RECT& Area() const { return ps_.rcPaint; }
+
+ private:
+  HWND wnd_;
+  PAINTSTRUCT ps_{};
   HDC dc_;
 };
 

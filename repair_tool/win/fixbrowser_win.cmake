@@ -6,7 +6,7 @@ add_library(fixbrowser_repairs STATIC
   win/repairs.cpp
   win/wnd_shadow.cpp)
 target_include_directories(fixbrowser_repairs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(fixbrowser_repairs PUBLIC fixbrowser_core ole32 shell32 uuid gdi32 user32 advapi32)
+target_link_libraries(fixbrowser_repairs PUBLIC fixbrowser_core zq_common ole32 shell32 uuid gdi32 user32 advapi32)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/wine_tests.cmake)
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "win/repairs.h"
 
@@ -128,10 +129,9 @@ void MainFrame::StartRun() {
   m_runState = RunState::kRunning;
   ApplyButtons(RunButtons(RunState::kRunning));
   RunRecord* raw = run.release();
-  HANDLE thread = CreateThread(nullptr, 0, RunWorker, raw, 0, nullptr);
-  if (thread) {
-    CloseHandle(thread);  // not kept: the worker reports by messages only
-  } else {
+  // The handle is not kept: the worker reports by messages only.
+  const zq::ScopedHandle thread(CreateThread(nullptr, 0, RunWorker, raw, 0, nullptr));
+  if (!thread) {
     delete raw;
     m_runState = RunState::kFinished;
     ApplyButtons(RunButtons(RunState::kFinished));
@@ -178,18 +178,15 @@ int RunFixBrowser(HINSTANCE instance) {
   skinkit::PaintManager::SetInstance(instance);
   // A single-threaded apartment that pumps: screen readers in other
   // processes reach the window's accessible objects on this thread.
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 0;
+  const zq::ScopedCom com(COINIT_APARTMENTTHREADED);
+  if (FAILED(com.Result())) return 0;
   CWndShadow::Initialize(instance);
   auto* frame = new MainFrame;
-  if (!frame->CreateMainWindow()) {
-    // Not deleted: a window that failed after it was first created has
-    // already deleted the object through its final message, and the process
-    // ends here anyway.
-    CoUninitialize();
-    return 0;
-  }
+  // Not deleted on failure: a window that failed after it was first created
+  // has already deleted the object through its final message, and the
+  // process ends here anyway.
+  if (!frame->CreateMainWindow()) return 0;
   skinkit::PaintManager::MessageLoop();
-  CoUninitialize();
   return 0;
 }
 

@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "common/win/scoped.h"
+
 namespace fixbrowser {
 
 class CRegistryUtils {
  public:
   // Starts out holding the predefined root it was made for; reads and
   // writes before any Open() act on that root. After Close() it holds none.
-  explicit CRegistryUtils(HKEY root = HKEY_CURRENT_USER) : m_key(root) {}
-  virtual ~CRegistryUtils() { Close(); }
+  explicit CRegistryUtils(HKEY root = HKEY_CURRENT_USER) : m_root(root) {}
+  virtual ~CRegistryUtils() = default;
   CRegistryUtils(const CRegistryUtils&) = delete;
   CRegistryUtils& operator=(const CRegistryUtils&) = delete;
 
@@ -32,9 +34,11 @@ class CRegistryUtils {
   static constexpr DWORD kQueryBytes = 200;
 
  private:
-  bool HoldsKey() const;
-  HKEY m_key;
-  bool m_opened = false;
+  // The key reads and writes act on: the opened one, else the root.
+  HKEY Key() const;
+  // A predefined root is not ours to close; an opened sub-key is.
+  HKEY m_root;
+  zq::ScopedHKEY m_opened;
 };
 
 // Open, write, close: each call stands alone and is skipped silently when the

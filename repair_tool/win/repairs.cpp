@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/win/scoped.h"
 #include "core/install_paths.h"
 #include "core/preferences_edit.h"
 #include "core/windows_version.h"
@@ -23,28 +24,12 @@ std::atomic<const std::wstring*> g_installFolder{nullptr};
 bool FileExists(const std::wstring& path) {
   if (!FitsPathBuffer(path.size())) return false;
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(path.c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FindClose(h);
-  return true;
+  return zq::ScopedFind(FindFirstFileW(path.c_str(), &fd)).Valid();
 }
 
 // Pause of the items that have one: 0, 1 or 2 seconds from the worker
 // thread's own (unseeded) generator.
 void Pause() { Sleep(static_cast<DWORD>(std::rand() % 3) * 1000); }
-
-// COM for the calling thread for as long as the object lives.
-class ComScope {
- public:
-  ComScope() : m_ok(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (m_ok) CoUninitialize();
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  bool m_ok;
-};
 
 template <class T>
 struct ComRelease {
@@ -172,8 +157,8 @@ bool CreateShortcut(const ShortcutRequest& r) {
   if (!FitsPathBuffer(r.target.size()) || !FitsPathBuffer(r.workDir.size()) ||
       !FitsPathBuffer(r.iconPath.size()))
     return false;
-  ComScope com;
-  if (!com.ok()) return false;
+  const zq::ScopedCom com;
+  if (FAILED(com.Result())) return false;  // no apartment of our own on this thread: no link
   IShellLinkW* rawLink = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                               reinterpret_cast<void**>(&rawLink))))
@@ -270,11 +255,10 @@ bool RunProcessAndWait(const std::wstring& application, const std::wstring& comm
   if (!CreateProcessW(application.empty() ? nullptr : application.c_str(), buffer, nullptr, nullptr, FALSE, 0,
                       nullptr, nullptr, &si, &pi))
     return false;
+  const zq::ScopedHandle process(pi.hProcess), thread(pi.hThread);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);  // not used: the browser's answer is not ours to judge
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
   return true;
 }
 
@@ -319,9 +303,8 @@ void ClearFontCache() {
   // Deleting failed (absent or in use): leave a marker asking the browser to
   // clear the cache itself at its next start.
   const std::string marker = base + kFontCacheMarkerTail;
-  HANDLE h = CreateFileA(marker.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  const zq::ScopedHandle marked(CreateFileA(marker.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
 }
 
 namespace {

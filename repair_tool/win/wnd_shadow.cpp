@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/win/scoped.h"
+
 namespace fixbrowser {
 
 namespace {
@@ -23,7 +25,7 @@ const wchar_t kShadowClass[] = L"ZenqoFixBrowserShadow";
 
 // The window's shape as rows of covered columns: its region when it has one.
 std::vector<Span> WindowSpans(HWND parent, int w, int h) {
-  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  const zq::ScopedRegion rgn(CreateRectRgn(0, 0, 0, 0));
   std::vector<Span> spans;
   const int kind = rgn ? GetWindowRgn(parent, rgn) : ERROR;
   if (kind == SIMPLEREGION || kind == COMPLEXREGION) {
@@ -38,7 +40,6 @@ std::vector<Span> WindowSpans(HWND parent, int w, int h) {
       spans = SpansFromRects(w, h, rects);
     }
   }
-  if (rgn) DeleteObject(rgn);
   if (spans.empty()) spans = FullSpans(w, h);
   return spans;
 }
@@ -134,26 +135,20 @@ void CWndShadow::Update(HWND parent) {
   bmi.bmiHeader.biCompression = BI_RGB;
   bmi.bmiHeader.biSizeImage = static_cast<DWORD>(sw) * sh * 4;
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bmp || !bits) {
-    if (bmp) DeleteObject(bmp);
-    return;
-  }
+  const zq::ScopedBitmap bmp(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bmp || !bits) return;
   auto* dst = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < sh; ++y)
     std::copy_n(image.data() + static_cast<std::size_t>(y) * sw, sw, dst + static_cast<std::size_t>(sh - 1 - y) * sw);
 
-  HDC mem = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(mem, bmp);
+  const zq::ScopedMemDC mem(nullptr);
+  const zq::ScopedSelect selected(mem, bmp);
   POINT dstPt{rc.left + m_nxOffset - m_nSize, rc.top + m_nyOffset - m_nSize};
   SetWindowPos(shadow, nullptr, dstPt.x, dstPt.y, sw, sh, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   SIZE size{sw, sh};
   POINT src{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   g_updateLayeredWindow(shadow, nullptr, &dstPt, &size, mem, &src, 0, &blend, ULW_ALPHA);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(bmp);
 }
 
 void CWndShadow::SetSize(signed char size) {
