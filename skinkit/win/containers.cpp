@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/win/scoped.h"
 #include "skinkit/core/layout.h"
 #include "skinkit/win/paint_manager.h"
 #include "skinkit/win/render.h"
@@ -380,7 +381,7 @@ void Container::SetManager(PaintManager* manager, Control* parent, bool init) {
 bool Container::DoPaint(HDC hdc, const RECT& rcPaint, Control* stopAt) {
   RECT paint;
   if (!IntersectRect(&paint, &rcPaint, &m_rcItem)) return true;
-  int saved = SaveDC(hdc);
+  const zq::ScopedSaveDC saved(hdc);
   IntersectClipRect(hdc, paint.left, paint.top, paint.right, paint.bottom);
   m_rcPaint = paint;
   PaintBkColor(hdc);
@@ -391,22 +392,15 @@ bool Container::DoPaint(HDC hdc, const RECT& rcPaint, Control* stopAt) {
   for (int pass = 0; pass < 2; ++pass) {
     for (Control* c : m_items) {
       if (c->IsFloat() != (pass == 1)) continue;
-      if (c == stopAt) {
-        RestoreDC(hdc, saved);
-        return false;
-      }
+      if (c == stopAt) return false;
       if (!c->IsOwnVisible()) continue;
       RECT tmp;
       if (!IntersectRect(&tmp, &paint, &c->GetPos())) continue;
-      if (!c->DoPaint(hdc, paint, stopAt)) {
-        RestoreDC(hdc, saved);
-        return false;
-      }
+      if (!c->DoPaint(hdc, paint, stopAt)) return false;
     }
   }
   PaintScrollBar(hdc);
   PaintBorder(hdc);
-  RestoreDC(hdc, saved);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "skinkit/win/control.h"
 
+#include <optional>
+
+#include "common/win/scoped.h"
 #include "skinkit/core/attr.h"
 #include "skinkit/win/paint_manager.h"
 #include "skinkit/win/render.h"
@@ -14,22 +17,14 @@ class RoundClip {
  public:
   RoundClip(HDC hdc, const RECT& rc, SIZE radii) {
     if (radii.cx <= 0 || radii.cy <= 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
-    HRGN rgn = CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, radii.cx, radii.cy);
+    const zq::ScopedRegion rgn(CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, radii.cx, radii.cy));
     if (!rgn) return;
-    hdc_ = hdc;
-    saved_ = SaveDC(hdc);
-    ExtSelectClipRgn(hdc, rgn, RGN_AND);
-    DeleteObject(rgn);
+    saved_.emplace(hdc);
+    ExtSelectClipRgn(hdc, rgn, RGN_AND);  // the DC keeps a copy of the region
   }
-  ~RoundClip() {
-    if (hdc_) RestoreDC(hdc_, saved_);
-  }
-  RoundClip(const RoundClip&) = delete;
-  RoundClip& operator=(const RoundClip&) = delete;
 
  private:
-  HDC hdc_ = nullptr;
-  int saved_ = 0;
+  std::optional<zq::ScopedSaveDC> saved_;  // the DC as it was, when clipped
 };
 }  // namespace
 
@@ -324,14 +319,13 @@ void Control::DoEvent(TEventUI& event) {
 
 bool Control::DoPaint(HDC hdc, const RECT& rcPaint, Control*) {
   if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return true;
-  int saved = SaveDC(hdc);
+  const zq::ScopedSaveDC saved(hdc);
   IntersectClipRect(hdc, m_rcPaint.left, m_rcPaint.top, m_rcPaint.right, m_rcPaint.bottom);
   PaintBkColor(hdc);
   PaintBkImage(hdc);
   PaintStatusImage(hdc);
   PaintText(hdc);
   PaintBorder(hdc);
-  RestoreDC(hdc, saved);
   return true;
 }
 

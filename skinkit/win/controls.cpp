@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/win/scoped.h"
 #include "skinkit/core/attr.h"
 #include "skinkit/win/paint_manager.h"
 #include "skinkit/win/render.h"
@@ -73,9 +74,8 @@ void Label::SetAttribute(const std::wstring& name, const std::wstring& value) {
 SIZE Label::EstimateSize(SIZE available) {
   SIZE sz = Control::EstimateSize(available);
   if (m_autoCalcWidth && m_manager && !m_text.empty()) {
-    HDC dc = GetDC(m_manager->GetPaintWindow());
+    const zq::ScopedGetDC dc(m_manager->GetPaintWindow());
     SIZE t = render::MeasureText(dc, m_manager, m_text, m_font, m_textStyle, 0, m_showHtml);
-    ReleaseDC(m_manager->GetPaintWindow(), dc);
     RECT pad = ScaleRect(m_textPadding);
     sz.cx = t.cx + pad.left + pad.right;
   }
@@ -394,11 +394,10 @@ void Progress::PaintStatusImage(HDC hdc) {
   if (m_horizontal) fill.right = fill.left + static_cast<LONG>((m_rcItem.right - m_rcItem.left) * f + 0.5);
   else fill.top = fill.bottom - static_cast<LONG>((m_rcItem.bottom - m_rcItem.top) * f + 0.5);
   if (IsRectEmpty(&fill)) return;
-  int saved = SaveDC(hdc);
+  const zq::ScopedSaveDC saved(hdc);
   IntersectClipRect(hdc, fill.left, fill.top, fill.right, fill.bottom);
   if (!m_foreImage.empty()) DrawImage(hdc, m_foreImage);
   else render::FillColor(hdc, fill, m_foreColor ? m_foreColor : 0xFF00BB5D);
-  RestoreDC(hdc, saved);
 }
 
 std::wstring Slider::GetClass() const { return L"Slider"; }

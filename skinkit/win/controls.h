@@ -1,6 +1,7 @@
 #pragma once
 // Leaf controls: label, button, option and check box, animated picture,
 // progress bar, slider, edit.
+#include "common/win/scoped.h"
 #include "skinkit/win/control.h"
 
 namespace Gdiplus {
@@ -265,7 +266,7 @@ class Edit : public Label {
   void UpdateNativeVisibility();
   HWND m_hwnd = nullptr;
   WNDPROC m_oldProc = nullptr;
-  HBRUSH m_bkBrush = nullptr;
+  zq::ScopedBrush m_bkBrush;  // the native edit's background, made on first use
   DWORD m_bkBrushColor = 0;
   std::wstring m_prompt;
   DWORD m_promptColor = 0xFFABABAE;

@@ -36,7 +36,6 @@ Edit::~Edit() {
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
     DestroyWindow(m_hwnd);
   }
-  if (m_bkBrush) DeleteObject(m_bkBrush);
 }
 
 std::wstring Edit::GetClass() const { return L"Edit"; }
@@ -214,12 +213,9 @@ HBRUSH Edit::OnCtlColor(HDC hdc) {
   ::SetTextColor(hdc, ToRef(text));
   ::SetBkColor(hdc, ToRef(bk));
   // The brush follows bkcolor changes made after the edit was first drawn.
-  if (m_bkBrush && m_bkBrushColor != bk) {
-    DeleteObject(m_bkBrush);
-    m_bkBrush = nullptr;
-  }
+  if (m_bkBrush && m_bkBrushColor != bk) m_bkBrush.Reset();
   if (!m_bkBrush) {
-    m_bkBrush = CreateSolidBrush(ToRef(bk));
+    m_bkBrush.Reset(CreateSolidBrush(ToRef(bk)));
     m_bkBrushColor = bk;
   }
   return m_bkBrush;

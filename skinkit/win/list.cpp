@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "common/win/scoped.h"
 #include "skinkit/win/containers.h"
 #include "skinkit/win/paint_manager.h"
 #include "skinkit/win/render.h"
@@ -284,13 +285,12 @@ struct ComboDrop {
     Combo* c = self->owner;
     switch (msg) {
       case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        const zq::ScopedPaint dc(hwnd);
         RECT rc;
         GetClientRect(hwnd, &rc);
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        const zq::ScopedMemDC mem(dc);
+        const zq::ScopedBitmap bmp(CreateCompatibleBitmap(dc, rc.right, rc.bottom));
+        const zq::ScopedSelect selected(mem, bmp);
         render::FillColor(mem, rc, 0xFFFFFFFF);
         PaintManager* pm = c ? c->GetManager() : nullptr;
         if (c && pm) {
@@ -305,10 +305,6 @@ struct ComboDrop {
           }
         }
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        EndPaint(hwnd, &ps);
         return 0;
       }
       case WM_MOUSEMOVE: {
@@ -515,7 +511,7 @@ void Combo::DoEvent(TEventUI& event) {
 
 bool Combo::DoPaint(HDC hdc, const RECT& rcPaint, Control*) {
   if (!IntersectRect(&m_rcPaint, &rcPaint, &m_rcItem)) return true;
-  int saved = SaveDC(hdc);
+  const zq::ScopedSaveDC saved(hdc);
   IntersectClipRect(hdc, m_rcPaint.left, m_rcPaint.top, m_rcPaint.right, m_rcPaint.bottom);
   PaintBkColor(hdc);
   PaintBkImage(hdc);
@@ -532,7 +528,6 @@ bool Combo::DoPaint(HDC hdc, const RECT& rcPaint, Control*) {
     render::DrawText(hdc, m_manager, rc, GetText(), color, m_itemFont, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   }
   PaintBorder(hdc);
-  RestoreDC(hdc, saved);
   return true;
 }
 

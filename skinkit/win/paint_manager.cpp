@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "skinkit/win/containers.h"
 #include "skinkit/win/controls.h"
@@ -23,7 +24,6 @@ HINSTANCE g_instance = nullptr;
 std::mutex g_mutex;
 std::shared_ptr<Package> g_package;
 int g_dpiOverride = 0;
-ULONG_PTR g_gdiplusToken = 0;
 thread_local std::vector<PaintManager*> t_managers;
 
 UINT AsyncMessage() {
@@ -31,11 +31,19 @@ UINT AsyncMessage() {
   return msg;
 }
 
+// The process's GDI+ session: started by the first window, ended only by
+// Term(). Never destroyed at exit, where ending GDI+ is not allowed.
+std::optional<zq::ScopedGdiplus>& GdiplusSession() {
+  static auto* session = new std::optional<zq::ScopedGdiplus>;
+  return *session;
+}
+
 void EnsureGdiplus() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_gdiplusToken) return;
-  Gdiplus::GdiplusStartupInput in;
-  Gdiplus::GdiplusStartup(&g_gdiplusToken, &in, nullptr);
+  auto& session = GdiplusSession();
+  if (session && session->Started()) return;
+  session.reset();
+  session.emplace();  // a failed start is tried again by the next window
 }
 
 int CALLBACK FontExists(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lParam) {
@@ -49,9 +57,8 @@ bool HasFace(const std::wstring& face) {
   lf.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   bool found = false;
-  HDC dc = GetDC(nullptr);
+  const zq::ScopedGetDC dc(nullptr);
   EnumFontFamiliesExW(dc, &lf, FontExists, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, dc);
   return found;
 }
 
@@ -170,9 +177,7 @@ void PaintManager::SetDpiOverride(int percent) { g_dpiOverride = percent; }
 
 int PaintManager::GetScreenScale() {
   if (g_dpiOverride > 0) return g_dpiOverride;
-  HDC dc = GetDC(nullptr);
-  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+  const int dpi = GetDeviceCaps(zq::ScopedGetDC(nullptr), LOGPIXELSY);
   if (dpi < 144) return 100;
   int pct = dpi * 100 / 96;
   return (pct + 12) / 25 * 25;
@@ -188,10 +193,7 @@ void PaintManager::Term() {
   // Windows built from a module's resource share packages of their own.
   Package::ClearSharedImageCaches();
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_gdiplusToken) {
-    Gdiplus::GdiplusShutdown(g_gdiplusToken);
-    g_gdiplusToken = 0;
-  }
+  GdiplusSession().reset();
 }
 
 int PaintManager::MessageLoop() {
@@ -242,12 +244,7 @@ PaintManager::~PaintManager() {
   FlushDelayedCleanup();
   delete m_root;
   m_root = nullptr;
-  for (auto& [id, f] : m_fonts)
-    if (f.hFont) DeleteObject(f.hFont);
-  if (m_systemFont.hFont) DeleteObject(m_systemFont.hFont);
   if (m_tooltip) DestroyWindow(m_tooltip);
-  if (m_offscreenDC) DeleteDC(m_offscreenDC);
-  if (m_offscreen) DeleteObject(m_offscreen);
   t_managers.erase(std::remove(t_managers.begin(), t_managers.end(), this), t_managers.end());
 }
 
@@ -264,12 +261,8 @@ void PaintManager::SetDpiScale(int percent) {
   if (percent == m_scale) return;
   m_scale = percent;
   // Fonts are sized in pixels at 100 %: build them again.
-  for (auto& [id, f] : m_fonts) {
-    if (f.hFont) DeleteObject(f.hFont);
-    f.hFont = nullptr;
-  }
-  if (m_systemFont.hFont) DeleteObject(m_systemFont.hFont);
-  m_systemFont.hFont = nullptr;
+  for (auto& [id, f] : m_fonts) f.hFont.Reset();
+  m_systemFont.hFont.Reset();
   NeedUpdate();
   Invalidate();
 }
@@ -344,8 +337,7 @@ int PaintManager::AddFont(int id, const std::wstring& face, int size, bool bold,
     while (m_fonts.count(id)) ++id;
   }
   FontInfo& f = m_fonts[id];
-  if (f.hFont) DeleteObject(f.hFont);
-  f = FontInfo{};
+  f = FontInfo{};  // a font made for the old entry goes with it
   f.faceName = face;
   f.size = size > 0 ? size : 12;
   f.bold = bold;
@@ -377,12 +369,10 @@ const FontInfo* PaintManager::GetFontInfo(int index) {
     lf.lfUnderline = f->underline;
     lf.lfItalic = f->italic;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    f->hFont = CreateFontIndirectW(&lf);
-    HDC dc = GetDC(m_hwnd);
-    HGDIOBJ old = SelectObject(dc, f->hFont);
+    f->hFont.Reset(CreateFontIndirectW(&lf));
+    const zq::ScopedGetDC dc(m_hwnd);
+    const zq::ScopedSelect selected(dc, f->hFont);
     GetTextMetricsW(dc, &f->tm);
-    SelectObject(dc, old);
-    ReleaseDC(m_hwnd, dc);
   }
   return f;
 }
@@ -708,19 +698,15 @@ void PaintManager::PaintTo(HDC hdc) {
 }
 
 void PaintManager::DoPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(m_hwnd, &ps);
+  const zq::ScopedPaint dc(m_hwnd);
   if (m_updateNeeded || m_firstLayout) UpdateLayout();
   RECT client;
   GetClientRect(m_hwnd, &client);
   int w = client.right, h = client.bottom;
-  if (w <= 0 || h <= 0 || !m_root) {
-    EndPaint(m_hwnd, &ps);
-    return;
-  }
+  if (w <= 0 || h <= 0 || !m_root) return;
   if (!m_offscreen || m_bitsSize.cx != w || m_bitsSize.cy != h) {
-    if (m_offscreenDC) DeleteDC(m_offscreenDC);
-    if (m_offscreen) DeleteObject(m_offscreen);
+    m_offscreenDC.Reset();
+    m_offscreen.Reset();
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = w;
@@ -729,24 +715,21 @@ void PaintManager::DoPaint() {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_offscreen = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_offscreenDC = nullptr;
+    m_offscreen.Reset(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     m_bits = nullptr;
     m_bitsSize = SIZE{};
     if (!m_offscreen || !bits) {
       // No memory for a surface this size (an absurd window size): paint
       // nothing rather than fail; a later, smaller size tries again.
-      if (m_offscreen) DeleteObject(m_offscreen);
-      m_offscreen = nullptr;
-      EndPaint(m_hwnd, &ps);
+      m_offscreen.Reset();
       return;
     }
-    m_offscreenDC = CreateCompatibleDC(dc);
-    SelectObject(m_offscreenDC, m_offscreen);
+    m_offscreenDC = zq::ScopedMemDC(dc);
+    SelectObject(m_offscreenDC, m_offscreen);  // for the DC's whole life
     m_bits = static_cast<BYTE*>(bits);
     m_bitsSize = SIZE{w, h};
   }
-  RECT paint = ps.rcPaint;
+  RECT paint = dc.Area();
   if (m_layered) {
     // Per-pixel alpha: start from a marker colour with alpha 0; what GDI
     // draws keeps its colour but loses alpha, so everything that is not the
@@ -770,19 +753,17 @@ void PaintManager::DoPaint() {
     POINT dst{wr.left, wr.top}, src{0, 0};
     SIZE sz{w, h};
     BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(m_alpha), AC_SRC_ALPHA};
-    HDC screen = GetDC(nullptr);
-    UpdateLayeredWindow(m_hwnd, screen, &dst, &sz, m_offscreenDC, &src, 0, &bf, ULW_ALPHA);
-    ReleaseDC(nullptr, screen);
+    UpdateLayeredWindow(m_hwnd, zq::ScopedGetDC(nullptr), &dst, &sz, m_offscreenDC, &src, 0, &bf, ULW_ALPHA);
   } else {
-    int saved = SaveDC(m_offscreenDC);
-    IntersectClipRect(m_offscreenDC, paint.left, paint.top, paint.right, paint.bottom);
-    render::FillColor(m_offscreenDC, paint, 0xFFFFFFFF);
-    m_root->DoPaint(m_offscreenDC, paint);
-    RestoreDC(m_offscreenDC, saved);
+    {
+      const zq::ScopedSaveDC saved(m_offscreenDC);
+      IntersectClipRect(m_offscreenDC, paint.left, paint.top, paint.right, paint.bottom);
+      render::FillColor(m_offscreenDC, paint, 0xFFFFFFFF);
+      m_root->DoPaint(m_offscreenDC, paint);
+    }
     BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, m_offscreenDC, paint.left,
            paint.top, SRCCOPY);
   }
-  EndPaint(m_hwnd, &ps);
 }
 
 // ---- Input ------------------------------------------------------------------

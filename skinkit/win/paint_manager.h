@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "skinkit/win/control.h"
 
 namespace skinkit {
@@ -55,7 +56,7 @@ enum class ResourceType {
 };
 
 struct FontInfo {
-  HFONT hFont = nullptr;
+  zq::ScopedFont hFont;  // made on first use, at the window's scale
   std::wstring faceName;  // as asked by the layout
   int size = 12;          // pixel height at 100 %
   bool bold = false, underline = false, italic = false;
@@ -317,8 +318,10 @@ class PaintManager {
   int m_dispatchDepth = 0;                // events/notifications being handled
   std::vector<Control*> m_delayedCleanup;  // removed controls awaiting deletion
   std::function<void()> m_whenIdle;
-  HBITMAP m_offscreen = nullptr;
-  HDC m_offscreenDC = nullptr;
+  // The back buffer: the DC keeps the bitmap selected for its whole life, so
+  // the DC is declared after it and goes first.
+  zq::ScopedBitmap m_offscreen;
+  zq::ScopedMemDC m_offscreenDC;
   std::shared_ptr<AccessBridge> m_access;  // created on the first WM_GETOBJECT or event
   std::vector<Control*> m_accActions;      // default actions waiting for the window's next message
   std::vector<Control*> m_accReordered;    // lists whose rows changed, told once per batch

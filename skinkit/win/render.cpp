@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "skinkit/core/attr.h"
 #include "skinkit/core/markup.h"
 #include "skinkit/win/package.h"
@@ -109,9 +110,8 @@ void SetLayeredSurface(HDC hdc, BYTE* bits, SIZE size) {
 void FillColor(HDC hdc, const RECT& rc, DWORD argb) {
   if ((argb >> 24) == 0 || rc.right <= rc.left || rc.bottom <= rc.top) return;
   if ((argb >> 24) == 0xFF) {
-    HBRUSH b = CreateSolidBrush(ToColorRef(argb));
+    const zq::ScopedBrush b(CreateSolidBrush(ToColorRef(argb)));
     ::FillRect(hdc, &rc, b);
-    DeleteObject(b);
     MarkOpaque(hdc, rc);
     return;
   }
@@ -230,7 +230,7 @@ bool DrawImage(HDC hdc, PaintManager* pm, const RECT& rcControl, const RECT& rcP
 void DrawText(HDC hdc, PaintManager* pm, RECT rc, const std::wstring& text, DWORD argb, int font, UINT style) {
   if (text.empty() || rc.right <= rc.left) return;
   AlphaGuard guard(pm, rc);
-  HFONT old = static_cast<HFONT>(SelectObject(hdc, pm->GetFont(font)));
+  const zq::ScopedSelect selected(hdc, pm->GetFont(font));
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, ToColorRef(argb));
   UINT flags = style | DT_NOPREFIX;
@@ -246,7 +246,6 @@ void DrawText(HDC hdc, PaintManager* pm, RECT rc, const std::wstring& text, DWOR
     if (h < room) rc.top += (flags & DT_BOTTOM) ? room - h : (room - h) / 2;
   }
   ::DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &rc, flags);
-  SelectObject(hdc, old);
 }
 
 namespace {
@@ -260,7 +259,9 @@ struct Piece {
   int ascent;
 };
 
-HFONT RunFont(PaintManager* pm, int baseFont, const core::TextRun& r, std::vector<HFONT>& owned) {
+// A run's own font (bold, italic, underlined) is made here and kept in
+// `owned` until the text is drawn.
+HFONT RunFont(PaintManager* pm, int baseFont, const core::TextRun& r, std::vector<zq::ScopedFont>& owned) {
   int idx = r.font >= 0 ? r.font : baseFont;
   HFONT f = pm->GetFont(idx);
   if (!r.bold && !r.italic && !r.underline) return f;
@@ -269,14 +270,14 @@ HFONT RunFont(PaintManager* pm, int baseFont, const core::TextRun& r, std::vecto
   if (r.bold) lf.lfWeight = FW_BOLD;
   if (r.italic) lf.lfItalic = TRUE;
   if (r.underline) lf.lfUnderline = TRUE;
-  HFONT nf = CreateFontIndirectW(&lf);
-  owned.push_back(nf);
-  return nf;
+  owned.emplace_back(CreateFontIndirectW(&lf));
+  return owned.back();
 }
 
 // Breaks markup into lines of pieces that fit maxWidth (0 = no limit).
 std::vector<std::vector<Piece>> LayoutMarkup(HDC hdc, PaintManager* pm, const std::wstring& text, DWORD argb,
-                                             int font, bool wrap, int maxWidth, std::vector<HFONT>& owned) {
+                                             int font, bool wrap, int maxWidth,
+                                             std::vector<zq::ScopedFont>& owned) {
   std::vector<std::vector<Piece>> lines(1);
   int x = 0;
   for (const core::TextRun& r : core::ParseMarkup(text)) {
@@ -287,7 +288,7 @@ std::vector<std::vector<Piece>> LayoutMarkup(HDC hdc, PaintManager* pm, const st
     }
     HFONT f = RunFont(pm, font, r, owned);
     DWORD col = r.hasColor ? r.color : (r.link ? pm->GetDefaultLinkColor() : argb);
-    HFONT old = static_cast<HFONT>(SelectObject(hdc, f));
+    const zq::ScopedSelect selected(hdc, f);
     TEXTMETRICW tm{};
     GetTextMetricsW(hdc, &tm);
     std::wstring rest = r.text;
@@ -331,7 +332,6 @@ std::vector<std::vector<Piece>> LayoutMarkup(HDC hdc, PaintManager* pm, const st
         x = 0;
       }
     }
-    SelectObject(hdc, old);
   }
   return lines;
 }
@@ -342,7 +342,7 @@ void DrawMarkupText(HDC hdc, PaintManager* pm, RECT rc, const std::wstring& text
                     UINT style) {
   if (text.empty() || rc.right <= rc.left) return;
   AlphaGuard guard(pm, rc);
-  std::vector<HFONT> owned;
+  std::vector<zq::ScopedFont> owned;
   bool wrap = (style & DT_WORDBREAK) != 0;
   int width = rc.right - rc.left;
   auto lines = LayoutMarkup(hdc, pm, text, argb, font, wrap, width, owned);
@@ -357,9 +357,8 @@ void DrawMarkupText(HDC hdc, PaintManager* pm, RECT rc, const std::wstring& text
     }
     if (h == 0) {
       TEXTMETRICW tm{};
-      HFONT old = static_cast<HFONT>(SelectObject(hdc, pm->GetFont(font)));
+      const zq::ScopedSelect selected(hdc, pm->GetFont(font));
       GetTextMetricsW(hdc, &tm);
-      SelectObject(hdc, old);
       h = tm.tmHeight;
       a = tm.tmAscent;
     }
@@ -372,8 +371,9 @@ void DrawMarkupText(HDC hdc, PaintManager* pm, RECT rc, const std::wstring& text
   if (style & DT_VCENTER) y += (room - total) / 2;
   else if (style & DT_BOTTOM) y += room - total;
   SetBkMode(hdc, TRANSPARENT);
-  HRGN clip = CreateRectRgnIndirect(&rc);
-  SaveDC(hdc);
+  const zq::ScopedRegion clip(CreateRectRgnIndirect(&rc));
+  // Restored before the run fonts go: the last one drawn is still selected.
+  const zq::ScopedSaveDC saved(hdc);
   ExtSelectClipRgn(hdc, clip, RGN_AND);
   for (size_t li = 0; li < lines.size(); ++li) {
     auto& line = lines[li];
@@ -410,16 +410,13 @@ void DrawMarkupText(HDC hdc, PaintManager* pm, RECT rc, const std::wstring& text
     y += heights[li];
     if (y >= rc.bottom) break;
   }
-  RestoreDC(hdc, -1);
-  DeleteObject(clip);
-  for (HFONT f : owned) DeleteObject(f);
 }
 
 SIZE MeasureText(HDC hdc, PaintManager* pm, const std::wstring& text, int font, UINT style, int maxWidth,
                  bool markup) {
   SIZE out{};
   if (markup) {
-    std::vector<HFONT> owned;
+    std::vector<zq::ScopedFont> owned;
     auto lines = LayoutMarkup(hdc, pm, text, 0xFF000000, font, (style & DT_WORDBREAK) != 0, maxWidth, owned);
     for (auto& line : lines) {
       int w = 0, h = 0;
@@ -430,14 +427,12 @@ SIZE MeasureText(HDC hdc, PaintManager* pm, const std::wstring& text, int font, 
       out.cx = std::max<LONG>(out.cx, w);
       out.cy += h;
     }
-    for (HFONT f : owned) DeleteObject(f);
     return out;
   }
-  HFONT old = static_cast<HFONT>(SelectObject(hdc, pm->GetFont(font)));
+  const zq::ScopedSelect selected(hdc, pm->GetFont(font));
   RECT rc{0, 0, maxWidth > 0 ? maxWidth : 9999, 9999};
   UINT flags = DT_CALCRECT | DT_NOPREFIX | ((style & DT_WORDBREAK) ? DT_WORDBREAK : DT_SINGLELINE);
   ::DrawTextW(hdc, text.empty() ? L" " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &rc, flags);
-  SelectObject(hdc, old);
   out.cx = text.empty() ? 0 : rc.right - rc.left;
   out.cy = rc.bottom - rc.top;
   return out;
