@@ -63,7 +63,9 @@ TEST_F(Viewer, TheWheelZoomsAndALargerPictureDragsWithinItsArea) {
   Answer("https://wheel/red.png", Picture("red.png"));
   HWND h = Open(List({Pic("https://wheel/red.png")}));
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(BoxWidth(h), S(200));
+  // The window may show before the picture has its full size on screen.
+  int first = 0;
+  ASSERT_TRUE(zq::test::WaitUntil([&] { return (first = BoxWidth(h)) == S(200); })) << first;
   const SIZE c = ClientSize(h);
   const POINT mid{c.cx / 2, c.cy / 2};
   // Up: larger, until it fills its area (the box stops growing).
