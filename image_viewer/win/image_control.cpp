@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/win/image_encoder.h"
+#include "common/win/scoped.h"
 #include "win/picture_decoder.h"
 #include "core/orientation.h"
 #include "core/save.h"
@@ -32,11 +33,14 @@ constexpr UINT kRefineTimerId = 0x5A12;
 constexpr UINT kRefineMs = 150;
 
 bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr);
-  CloseHandle(h);
+  BOOL ok = FALSE;
+  {
+    const zq::ScopedHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    ok = WriteFile(file.Get(), data, static_cast<DWORD>(size), &written, nullptr);
+  }  // closed before a short file is deleted
   if (!ok || written != size) {
     DeleteFileW(path.c_str());
     return false;
@@ -82,9 +86,8 @@ pictoscope::WindowHints& CMyImageControl::Hints() { return m_hints ? *m_hints : 
 pictoscope::FitContext CMyImageControl::Context() const {
   pictoscope::FitContext c;
   c.control = pictoscope::RectI{m_rcItem.left, m_rcItem.top, m_rcItem.right, m_rcItem.bottom};
-  HDC screen = GetDC(nullptr);
-  c.s = screen ? GetDeviceCaps(screen, LOGPIXELSX) / 96.0f : 1.0f;
-  if (screen) ReleaseDC(nullptr, screen);
+  const zq::ScopedGetDC screen(nullptr);
+  c.s = screen.Get() ? GetDeviceCaps(screen, LOGPIXELSX) / 96.0f : 1.0f;
   c.kitScale = m_manager ? m_manager->GetDpiScale() : 100;
   // The window has no owner: the monitor under the cursor.
   POINT cursor{};
@@ -430,27 +433,24 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
 
 bool CMyImageControl::CopyToClipboard() {
   if (!m_image || m_view.placeholder || !m_manager) return false;
-  if (!OpenClipboard(m_manager->GetPaintWindow())) return false;
+  const zq::ScopedClipboard clipboard(m_manager->GetPaintWindow());
+  if (!clipboard.Opened()) return false;
   EmptyClipboard();
   const int w = static_cast<int>(m_image->GetWidth()), h = static_cast<int>(m_image->GetHeight());
-  HDC screen = GetDC(nullptr);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  const zq::ScopedGetDC screen(nullptr);
+  zq::ScopedBitmap bmp(CreateCompatibleBitmap(screen, w, h));
   bool placed = false;
   if (bmp) {
-    HDC mem = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(mem, bmp);
     {
+      const zq::ScopedMemDC mem(screen);
+      const zq::ScopedSelect selected(mem, bmp);
       Gdiplus::Graphics g(mem);
       g.DrawImage(m_image, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
     placed = SetClipboardData(CF_BITMAP, bmp) != nullptr;
-    if (!placed) DeleteObject(bmp);
+    if (placed) (void)bmp.Release();  // the clipboard owns it now
   }
-  ReleaseDC(nullptr, screen);
   if (!placed) OutputDebugStringA("error CopyToClipboard\n");
-  CloseClipboard();
   return placed;
 }
 

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "core/save.h"
 #include "core/forward.h"
@@ -59,10 +60,8 @@ skinkit::Control* Maindlg::CreateControl(const wchar_t* className) {
 void Maindlg::OnFinalMessage(HWND) { delete this; }
 
 float Maindlg::Dpi() const {
-  HDC screen = GetDC(nullptr);
-  const float s = screen ? GetDeviceCaps(screen, LOGPIXELSX) / 96.0f : 1.0f;
-  if (screen) ReleaseDC(nullptr, screen);
-  return s;
+  const zq::ScopedGetDC screen(nullptr);
+  return screen.Get() ? GetDeviceCaps(screen, LOGPIXELSX) / 96.0f : 1.0f;
 }
 
 RECT Maindlg::WorkAreaUnderCursor() const {
@@ -232,11 +231,14 @@ bool Maindlg::WriteTempFile(const ByteBuffer& bytes) {
   const std::wstring path = std::wstring(folder) + W(TempFileName(guid.Data1, guid.Data2, guid.Data3, data4));
   // Recorded before writing: a file left by a failed write goes with the window too.
   m_list.AddTempFile(path);
-  HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
+  BOOL ok = FALSE;
+  {
+    const zq::ScopedHandle file(
+        CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    ok = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }  // closed before a short file is deleted
   if (!ok || written != bytes.size()) {
     DeleteFileW(path.c_str());
     return false;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/win/scoped.h"
 #include "core/save.h"
 #include "core/forward.h"
 #include "core/image_page.h"
@@ -30,17 +31,17 @@ namespace {
 SaveFolders g_saveFolders;
 
 bool ReadWholeFile(const std::wstring& path, ByteBuffer& out) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  const zq::ScopedHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
   char buf[65536];
   DWORD got = 0;
   bool ok = true;
-  while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got > 0)
+  while ((ok = ReadFile(file.Get(), buf, sizeof buf, &got, nullptr) != FALSE) && got > 0)
     if (!out.Append(buf, got)) {
       ok = false;
       break;
     }
-  CloseHandle(h);
   return ok && !out.empty();
 }
 
@@ -161,12 +162,14 @@ void Maindlg::FullSize() {
 }
 
 void Maindlg::OpenImagePage(const PictureRecord& record) {
-  HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
   wchar_t folder[101] = {};  // 200 bytes and a terminator
   DWORD bytes = 200, type = 0;
-  const LONG rc = RegQueryValueExW(key, kInstallValue, nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes);
-  RegCloseKey(key);
+  LONG rc = ERROR_SUCCESS;
+  {
+    zq::ScopedHKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kInstallKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) return;
+    rc = RegQueryValueExW(key.Get(), kInstallValue, nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes);
+  }
   if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || folder[0] == L'\0') return;
   const std::wstring exe = std::wstring(folder) + kBrowserExeTail;
   const std::optional<std::string> address =

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "core/texts.h"
 #include "win/maindlg_util.h"
 #include "win/prev_view_item.h"
@@ -31,14 +32,13 @@ void Maindlg::OnDropFiles(HDROP drop) {
     if (folder.empty()) continue;
     std::vector<std::wstring> files;
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (find != INVALID_HANDLE_VALUE) {
+    const zq::ScopedFind find(FindFirstFileW((folder + L"*").c_str(), &fd));
+    if (find.Valid()) {
       do {
         const std::wstring name = fd.cFileName;
         if (name == L"." || name == L".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         if (IsPictureFileName(name)) files.push_back(folder + name);
-      } while (FindNextFileW(find, &fd));
-      FindClose(find);
+      } while (FindNextFileW(find.Get(), &fd));
     }
     // A picture that cannot be listed (gone meanwhile, or no folder to
     // list) leaves the window as it was.

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/mailbox.h"
+#include "common/win/scoped.h"
 #include "core/image_page.h"
 #include "core/byte_buffer.h"
 #include "skinkit/win/skinkit.h"
@@ -82,33 +83,31 @@ void DeliverToViewer(UINT msg, HostAnswer answer) {
 void RunViewer(std::string description, std::uint64_t seq) {
   // A newer description arrived while this one waited: it never opens.
   if (!IsNewestOpen(seq)) return;
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return;
+  const zq::ScopedCom com(COINIT_APARTMENTTHREADED);
+  if (FAILED(com.Result())) return;
   auto* dlg = new Maindlg(seq);
   if (!dlg->InitData(description)) {
     delete dlg;
     DebugLine("[Pictoscope] InitData error,return.\n");
-    CoUninitialize();
     return;
   }
   skinkit::PaintManager::SetInstance(g_module);
-  Gdiplus::GdiplusStartupInput gdiplusInput;
-  ULONG_PTR gdiplusToken = 0;
-  const bool gdiplus = Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) == Gdiplus::Ok;
-  DebugLine("Pictoscope=====>GetInitialPos img_width=%d, img_height=%d", 0, 0);
-  // Made visible once it has been published: a window overtaken by a newer
-  // open while it was being made is never seen.
-  HWND hwnd = dlg->Create(nullptr, L"\u56fe\u7247\u67e5\u770b\u5668",
-                          WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0, 480, 260);
-  if (!hwnd) {
-    delete dlg;
-  } else {
-    dlg->CentreOnWorkArea();
-    if (dlg->IsPublished() && !IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
-    skinkit::PaintManager::MessageLoop();
+  {
+    const zq::ScopedGdiplus gdiplus;
+    DebugLine("Pictoscope=====>GetInitialPos img_width=%d, img_height=%d", 0, 0);
+    // Made visible once it has been published: a window overtaken by a newer
+    // open while it was being made is never seen.
+    HWND hwnd = dlg->Create(nullptr, L"\u56fe\u7247\u67e5\u770b\u5668",
+                            WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0, 480, 260);
+    if (!hwnd) {
+      delete dlg;
+    } else {
+      dlg->CentreOnWorkArea();
+      if (dlg->IsPublished() && !IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOW);
+      skinkit::PaintManager::MessageLoop();
+    }
   }
-  if (gdiplus) Gdiplus::GdiplusShutdown(gdiplusToken);
   DebugLine("[Pictoscope] Close,return.\n");
-  CoUninitialize();
 }
 
 unsigned __stdcall ViewerThread(void* p) {
@@ -218,13 +217,14 @@ bool PICTOSCOPE_CALL openPictoscope(const char* pictures, const char* extra) {
       g_current = nullptr;
     }
     unsigned id = 0;
-    uintptr_t thread = _beginthreadex(nullptr, 0, ViewerThread, arg.get(), 0, &id);
+    // The handle is not kept: the thread ends by itself.
+    const zq::ScopedHandle thread(
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ViewerThread, arg.get(), 0, &id)));
     if (!thread) {
       DebugLine("[Pictoscope] _beginthread error[%d].\n", static_cast<int>(GetLastError()));
       return false;
     }
     arg.release();  // the thread owns it
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
     DebugLine("[Pictoscope] _beginthread success.\n");
     return true;
   } catch (...) {
