@@ -184,6 +184,16 @@ void CMyImageControl::LoadByName(const std::wstring& name) {
   Invalidate();
 }
 
+void CMyImageControl::Unload() {
+  CancelDecode();
+  m_decoder.reset();
+  DropCache();
+  m_reductions.clear();
+  FreeImage();
+  m_shownName.clear();
+  m_view = pictoscope::ImageView{};
+}
+
 void CMyImageControl::OnDecodeTick() {
   if (m_job == 0 || !m_decoder) {
     if (m_manager) m_manager->KillTimer(this, kDecodeTimerId);

@@ -67,6 +67,10 @@ class CMyImageControl : public skinkit::AnimatedPicture {
   // already shown is not loaded again.
   void LoadByName(const std::wstring& name);
 
+  // Frees the picture, its reductions and any decode in progress (the
+  // window is going: what it held goes before its handle does).
+  void Unload();
+
   bool ZoomIn();
   bool ZoomOut();
   void ToggleActualSize();

@@ -667,6 +667,10 @@ LRESULT Maindlg::OnDestroy(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled
   // The decoder's worker ends with the window, before the thread's GDI+ does.
   StopThumbnails();
   m_thumbDecoder.reset();
+  // The pictures go with the window, not later when the window object is
+  // freed: a host that sees the window gone has its memory back.
+  if (m_image) m_image->Unload();
+  m_list.Clear();
   return WindowImplBase::OnDestroy(msg, wParam, lParam, handled);
 }
 
