@@ -10,6 +10,7 @@ add_library(pictoscope_core STATIC
   ${PICTOSCOPE_DIR}/core/json_util.cpp
   ${PICTOSCOPE_DIR}/core/orientation.cpp
   ${PICTOSCOPE_DIR}/core/picture_list.cpp
+  ${PICTOSCOPE_DIR}/core/pixel_scale.cpp
   ${PICTOSCOPE_DIR}/core/save.cpp
   ${PICTOSCOPE_DIR}/core/viewer_rules.cpp)
 target_include_directories(pictoscope_core PUBLIC ${PICTOSCOPE_DIR})
@@ -24,6 +25,7 @@ zq_add_test(pictoscope_core_test
     ${PICTOSCOPE_DIR}/tests/core/rules_test.cpp
     ${PICTOSCOPE_DIR}/tests/core/actions_test.cpp
     ${PICTOSCOPE_DIR}/tests/core/exif_test.cpp
+    ${PICTOSCOPE_DIR}/tests/core/pixel_scale_test.cpp
   LIBS pictoscope_core
   TIMEOUT 120)
 

@@ -311,6 +311,16 @@ int Differences(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
   return n;
 }
 
+// One notch of the wheel, as the mouse sends it, with the pointer at `at`.
+void WheelUp(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = WHEEL_DELTA;
+  SendInput(1, &in, sizeof in);
+}
+
 bool WaitNoViewer() {
   return WaitFor([] { return FindWindowW(L"PictoscopeMainDlg", nullptr) == nullptr; }, 15000, 5);
 }
@@ -364,6 +374,7 @@ struct ViewerRound {
   double longestStall = -1;  // longest wait for the window to answer a message while the picture opened
   double zoomStall = -1;     // the same during ten zoom steps
   double tenZooms = -1;      // ten wheel steps, each to its repaint
+  int stepsSeen = 0;         // of the ten, the steps whose repaint was seen
   SIZE client{0, 0};
 };
 
@@ -440,16 +451,21 @@ ViewerRound ViewerOnce(const std::string& bytes) {
   POINT mid{r.client.cx / 2, r.client.cy / 2};
   ClientToScreen(h, &mid);
   const double t1 = NowMs();
-  PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(mid.x, mid.y));
-  if (WaitFor([&] { return Differences(Row(h, r.client.cy / 2), before) >= 20; }, 30000))
+  SetForegroundWindow(h);
+  SetCursorPos(mid.x, mid.y);
+  WheelUp(mid);
+  if (WaitFor([&] { return Differences(Row(h, r.client.cy / 2), before) >= 20; }, 30000)) {
     r.zoomPaint = NowMs() - t1;
+    r.stepsSeen = 1;
+  }
   // Nine more steps, each to its repaint, the window probed throughout.
   stall = 0;
   bool zoomed = r.zoomPaint >= 0;
   for (int i = 0; zoomed && i < 9; ++i) {
     before = Row(h, r.client.cy / 2);
-    PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(mid.x, mid.y));
+    WheelUp(mid);
     zoomed = WaitFor([&] { return Differences(Row(h, r.client.cy / 2), before) >= 20; }, 30000);
+    if (zoomed) ++r.stepsSeen;
   }
   if (zoomed) r.tenZooms = NowMs() - t1;
   r.zoomStall = stall;
@@ -613,9 +629,10 @@ int Main(int argc, wchar_t** argv) {
     const ViewerRound v = ViewerOnce(jpeg);
     const double inUseAfter = MiB(Memory().WorkingSetSize);
     printf("round %d: plain GDI+ %.0f ms (bicubic %.0f ms), Pictoscope first paint %.0f ms (window %.0f ms), "
-           "window frozen up to %.0f ms; zoom repaint %.0f ms, ten zoom steps %.0f ms (window frozen up to %.0f ms); "
-           "%.0f MiB in use before open, %.0f MiB after close (%+.0f)\n",
-           i + 1, b, bq, v.firstPaint, v.window, v.longestStall, v.zoomPaint, v.tenZooms, v.zoomStall, inUseBefore,
+           "window frozen up to %.0f ms; zoom repaint %.0f ms, ten zoom steps %.0f ms (%d of 10 repaints seen; window "
+           "frozen up to %.0f ms); %.0f MiB in use before open, %.0f MiB after close (%+.0f)\n",
+           i + 1, b, bq, v.firstPaint, v.window, v.longestStall, v.zoomPaint, v.tenZooms, v.stepsSeen, v.zoomStall,
+           inUseBefore,
            inUseAfter, inUseAfter - inUseBefore);
     if (v.longestStall >= 0) stalls.push_back(v.longestStall);
     if (v.zoomStall >= 0) zoomStalls.push_back(v.zoomStall);

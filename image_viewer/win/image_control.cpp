@@ -4,12 +4,14 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "common/win/image_encoder.h"
 #include "common/win/scoped.h"
+#include "win/paint_scaler.h"
 #include "win/picture_decoder.h"
 #include "core/orientation.h"
 #include "core/save.h"
@@ -31,6 +33,19 @@ constexpr UINT kDecodeTimerId = 0x5A11;
 constexpr UINT kDecodePollMs = 15;
 constexpr UINT kRefineTimerId = 0x5A12;
 constexpr UINT kRefineMs = 150;
+constexpr UINT kScaleTimerId = 0x5A13;
+constexpr UINT kScalePollMs = 15;
+
+// Draws `src` of `frame` (premultiplied) stretched over `dest`.
+void Blend(HDC hdc, const RECT& dest, const Frame& frame, int sx, int sy, int sw, int sh) {
+  HDC mem = CreateCompatibleDC(hdc);
+  if (!mem) return;
+  HGDIOBJ old = SelectObject(mem, frame.dib);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  GdiAlphaBlend(hdc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, mem, sx, sy, sw, sh, blend);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
 
 bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
   DWORD written = 0;
@@ -71,9 +86,10 @@ bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o) {
 CMyImageControl::CMyImageControl() = default;
 
 CMyImageControl::~CMyImageControl() {
-  // The decoder's worker must end before GDI+ (and the kit) go.
+  // The workers must end before GDI+ (and the kit) go.
   m_decoder.reset();
-  DropCache();
+  m_scaler.reset();
+  DropPicture();
 }
 
 void* CMyImageControl::GetInterface(const std::wstring& name) {
@@ -114,6 +130,18 @@ void CMyImageControl::DropCache() {
   m_cacheW = m_cacheH = 0;
 }
 
+void CMyImageControl::DropPicture() {
+  if (m_scaleJob && m_scaler) m_scaler->Cancel();
+  if (m_scaleJob && m_manager) m_manager->KillTimer(this, kScaleTimerId);
+  m_scaleJob = 0;
+  m_scaleFailed = false;
+  m_paintCopy.reset();
+  DropCache();
+  FreeImage();  // m_image may draw from the frames: it goes first
+  m_reductions.clear();
+  m_frames.clear();
+}
+
 void CMyImageControl::CancelDecode() {
   if (m_job == 0) return;
   m_job = 0;
@@ -132,8 +160,7 @@ bool CMyImageControl::LoadFromMemory(const void* data, size_t size) {
     return true;
   }
   CancelDecode();
-  DropCache();
-  m_reductions.clear();
+  DropPicture();
   if (!AnimatedPicture::LoadImageFromMemory(data, size)) {
     LoadByName(kError);
     return false;
@@ -163,8 +190,7 @@ void CMyImageControl::LoadByName(const std::wstring& name) {
     if (!found) found = package->ReadFile(name, bytes);
   }
   if (!found && !skinImage) found = ReadWholeFile(name, bytes);
-  DropCache();
-  m_reductions.clear();
+  DropPicture();
   if (!found || !AnimatedPicture::LoadImageFromMemory(bytes.data(), bytes.size())) {
     if (name != kError) {
       LoadByName(kError);
@@ -185,11 +211,8 @@ void CMyImageControl::LoadByName(const std::wstring& name) {
 }
 
 void CMyImageControl::Unload() {
-  CancelDecode();
-  m_decoder.reset();
-  DropCache();
-  m_reductions.clear();
-  FreeImage();
+  CancelDecode();  // a decode under way frees what it made at its next step
+  DropPicture();
   m_shownName.clear();
   m_view = pictoscope::ImageView{};
 }
@@ -203,16 +226,19 @@ void CMyImageControl::OnDecodeTick() {
   const auto state = m_decoder->Take(m_job, &decoded);
   if (state == pictoscope::win::PictureDecoder::State::kRunning) return;
   CancelDecode();
-  if (state != pictoscope::win::PictureDecoder::State::kDone || !decoded || !decoded->image) {
+  if (state != pictoscope::win::PictureDecoder::State::kDone || !decoded || decoded->frames.empty()) {
     LoadByName(kError);
     return;
   }
-  DropCache();
-  FreeImage();
-  m_image = decoded->image.release();
-  m_stream = decoded->stream;  // the kit releases it after the image
-  decoded->stream = nullptr;
-  m_reductions = std::move(decoded->reductions);
+  DropPicture();
+  // GDI+ draws, copies and saves the frames in place.
+  auto view = [](const Frame& f) {
+    return std::make_unique<Gdiplus::Bitmap>(f.width, f.height, f.Stride(), PixelFormat32bppPARGB, f.bits);
+  };
+  m_frames = std::move(decoded->frames);
+  m_format = decoded->format;
+  m_image = view(*m_frames[0]).release();
+  for (size_t i = 1; i < m_frames.size(); ++i) m_reductions.push_back(view(*m_frames[i]));
   OnImageLoaded();  // the kit's frame bookkeeping: one still frame
   m_shownName.clear();
   pictoscope::ResetForNewImage(m_view);
@@ -332,6 +358,10 @@ void CMyImageControl::DoEvent(TEventUI& event) {
     OnDecodeTick();
     return;
   }
+  if (event.Type == EventType::Timer && event.wParam == kScaleTimerId) {
+    OnScaleTick();
+    return;
+  }
   if (event.Type == EventType::Timer && event.wParam == kRefineTimerId) {
     Refine();
     return;
@@ -364,9 +394,13 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
   if (!hdc || !m_image) return;
   const pictoscope::RectF r = pictoscope::Layout(m_view, Context(), Hints());
   NotifyPaintRect();
-  Gdiplus::Graphics g(hdc);
   // A zoomed picture may reach beyond the control, but not over the title strip.
   const RECT area = m_parent ? m_parent->GetPos() : m_rcItem;
+  if (!m_frames.empty() && m_view.rotation == 0 && !m_animated) {
+    PaintFrames(hdc, r, area);
+    return;
+  }
+  Gdiplus::Graphics g(hdc);
   g.SetClip(Gdiplus::Rect(area.left, area.top, area.right - area.left, area.bottom - area.top));
   if (m_view.rotation != 0) {
     const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
@@ -441,6 +475,74 @@ void CMyImageControl::PaintBkImage(HDC hdc) {
   // The kit's frame timer selects the next frame and repaints.
 }
 
+void CMyImageControl::PaintFrames(HDC hdc, const pictoscope::RectF& r, const RECT& area) {
+  PaintKey key;
+  key.x = static_cast<int>(std::lround(r.x));
+  key.y = static_cast<int>(std::lround(r.y));
+  key.w = static_cast<int>(r.width);
+  key.h = static_cast<int>(r.height);
+  if (key.w <= 0 || key.h <= 0) return;
+  key.shown = RECT{std::max<LONG>(key.x, area.left), std::max<LONG>(key.y, area.top),
+                   std::min<LONG>(key.x + key.w, area.right), std::min<LONG>(key.y + key.h, area.bottom)};
+  const RECT& d = key.shown;
+  if (d.right <= d.left || d.bottom <= d.top) return;
+  if (m_paintCopy && m_paintKey == key) {
+    Blend(hdc, d, *m_paintCopy, 0, 0, m_paintCopy->width, m_paintCopy->height);
+    return;
+  }
+  // Until the copy is made: the nearest reduction stretched by the system,
+  // at half the detail (cheap whatever the zoom).
+  const Frame* quick = m_frames[0].get();
+  for (const auto& f : m_frames) {
+    if (f->width < key.w / 2 || f->height < key.h / 2) break;
+    quick = f.get();
+  }
+  const double fx = static_cast<double>(quick->width) / key.w, fy = static_cast<double>(quick->height) / key.h;
+  const int sx = static_cast<int>((d.left - key.x) * fx), sy = static_cast<int>((d.top - key.y) * fy);
+  const int sw = std::clamp(static_cast<int>(std::lround((d.right - d.left) * fx)), 1, quick->width - sx);
+  const int sh = std::clamp(static_cast<int>(std::lround((d.bottom - d.top) * fy)), 1, quick->height - sy);
+  Blend(hdc, d, *quick, sx, sy, sw, sh);
+  if ((m_scaleJob || m_scaleFailed) && m_scaleKey == key) return;  // already asked
+  // The copy at paint size, from the smallest frame at least as detailed.
+  std::shared_ptr<const Frame> source = m_frames[0];
+  for (const auto& f : m_frames) {
+    if (f->width < key.w || f->height < key.h) break;
+    source = f;
+  }
+  if (!m_scaler) m_scaler = std::make_unique<PaintScaler>();
+  PaintJob job;
+  job.source = std::move(source);
+  job.pictureWidth = key.w;
+  job.pictureHeight = key.h;
+  job.left = d.left - key.x;
+  job.top = d.top - key.y;
+  job.width = d.right - d.left;
+  job.height = d.bottom - d.top;
+  m_scaleJob = m_scaler->Start(std::move(job));
+  m_scaleKey = key;
+  m_scaleFailed = false;
+  if (m_manager) m_manager->SetTimer(this, kScaleTimerId, kScalePollMs);
+}
+
+void CMyImageControl::OnScaleTick() {
+  if (m_scaleJob == 0 || !m_scaler) {
+    if (m_manager) m_manager->KillTimer(this, kScaleTimerId);
+    return;
+  }
+  std::shared_ptr<Frame> copy;
+  const auto state = m_scaler->Take(m_scaleJob, &copy);
+  if (state == PaintScaler::State::kRunning) return;
+  if (m_manager) m_manager->KillTimer(this, kScaleTimerId);
+  m_scaleJob = 0;
+  if (state != PaintScaler::State::kDone || !copy) {
+    m_scaleFailed = true;  // the quick paint stays; the same paint does not ask again
+    return;
+  }
+  m_paintCopy = std::move(copy);
+  m_paintKey = m_scaleKey;
+  Invalidate();
+}
+
 bool CMyImageControl::CopyToClipboard() {
   if (!m_image || m_view.placeholder || !m_manager) return false;
   const zq::ScopedClipboard clipboard(m_manager->GetPaintWindow());
@@ -481,8 +583,8 @@ bool CMyImageControl::Save(const std::wstring& path, const void* raw, size_t siz
 
 std::string CMyImageControl::FormatName() const {
   if (!m_image) return "jpeg";
-  GUID format{};
-  m_image->GetRawFormat(&format);
+  GUID format = m_format;
+  if (m_frames.empty()) m_image->GetRawFormat(&format);
   if (format == Gdiplus::ImageFormatPNG) return "png";
   if (format == Gdiplus::ImageFormatGIF) return "gif";
   return "jpeg";

@@ -23,6 +23,8 @@ struct Orientation;
 namespace pictoscope::win {
 
 class PictureDecoder;
+class PaintScaler;
+struct Frame;
 
 // Turns a decoded picture upright for its EXIF orientation; false on failure.
 bool ApplyOrientation(Gdiplus::Image* image, const pictoscope::Orientation& o);
@@ -109,8 +111,14 @@ class CMyImageControl : public skinkit::AnimatedPicture {
   void ApplyZoomChange(const pictoscope::ZoomChange& change);
   void NotifyPaintRect();
   void DropCache();
+  // Frees the picture with everything made from it.
+  void DropPicture();
   void CancelDecode();
   void OnDecodeTick();
+  // A picture decoded off the viewer thread, unturned: painted from its
+  // frames, the copy at paint size made by the scaler.
+  void PaintFrames(HDC hdc, const pictoscope::RectF& r, const RECT& area);
+  void OnScaleTick();
   // The smallest kept reduction at least w x h, else the picture itself.
   Gdiplus::Image* SourceFor(int w, int h) const;
   void Refine();
@@ -130,6 +138,24 @@ class CMyImageControl : public skinkit::AnimatedPicture {
   std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_reductions;
   std::unique_ptr<pictoscope::win::PictureDecoder> m_decoder;
   unsigned m_job = 0;  // the decode running, 0 for none
+  // Such a picture's frames (full size first; m_image and m_reductions draw
+  // from them) and its encoded format.
+  std::vector<std::shared_ptr<const Frame>> m_frames;
+  GUID m_format{};
+  // Where a paint shows the picture: its rectangle and the visible part.
+  struct PaintKey {
+    int x = 0, y = 0, w = 0, h = 0;
+    RECT shown{};
+    bool operator==(const PaintKey& o) const {
+      return x == o.x && y == o.y && w == o.w && h == o.h && EqualRect(&shown, &o.shown);
+    }
+  };
+  std::unique_ptr<PaintScaler> m_scaler;
+  unsigned m_scaleJob = 0;  // the copy being made, 0 for none
+  PaintKey m_scaleKey;      // ... for this paint
+  bool m_scaleFailed = false;  // ... and it could not be made
+  std::shared_ptr<Frame> m_paintCopy;
+  PaintKey m_paintKey;
   bool m_refineDue = false;  // the next paint makes the smooth cache
 };
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "core/orientation.h"
+#include "core/pixel_scale.h"
 
 namespace pictoscope::win {
 
@@ -17,55 +19,37 @@ namespace {
 // 32-bit host).
 constexpr unsigned long long kMaxPixels = 100ull * 1000 * 1000;
 // Reductions stop once the long side is this small.
-constexpr UINT kSmallestSide = 256;
+constexpr int kSmallestSide = 256;
 
-// Averages each 2 x 2 block of `from` into a new bitmap of half its size each
-// way. Reads `from` a band at a time, so no full-size copy is ever made.
-template <class Cancelled>
-std::unique_ptr<Gdiplus::Bitmap> Halve(Gdiplus::Bitmap* from, Cancelled cancelled) {
-  const UINT w = from->GetWidth() / 2, h = from->GetHeight() / 2;
-  if (w == 0 || h == 0) return nullptr;
-  std::unique_ptr<Gdiplus::Bitmap> out(new Gdiplus::Bitmap(static_cast<INT>(w), static_cast<INT>(h),
-                                                           PixelFormat32bppPARGB));
-  if (out->GetLastStatus() != Gdiplus::Ok) return nullptr;
-  Gdiplus::Rect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
-  Gdiplus::BitmapData dst{};
-  if (out->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppPARGB, &dst) != Gdiplus::Ok) return nullptr;
-  constexpr UINT kBandRows = 32;  // output rows per band read
-  bool ok = true;
-  for (UINT y0 = 0; y0 < h && ok; y0 += kBandRows) {
-    if (cancelled()) {
-      ok = false;
-      break;
-    }
-    const UINT rows = std::min(kBandRows, h - y0);
-    Gdiplus::Rect band(0, static_cast<INT>(y0 * 2), static_cast<INT>(w * 2), static_cast<INT>(rows * 2));
-    Gdiplus::BitmapData src{};
-    if (from->LockBits(&band, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &src) != Gdiplus::Ok) {
-      ok = false;
-      break;
-    }
-    for (UINT y = 0; y < rows; ++y) {
-      const BYTE* a = static_cast<const BYTE*>(src.Scan0) + static_cast<INT_PTR>(2 * y) * src.Stride;
-      const BYTE* b = a + src.Stride;
-      BYTE* d = static_cast<BYTE*>(dst.Scan0) + static_cast<INT_PTR>(y0 + y) * dst.Stride;
-      for (UINT x = 0; x < w; ++x, a += 8, b += 8, d += 4)
-        for (int c = 0; c < 4; ++c) d[c] = static_cast<BYTE>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
-    }
-    from->UnlockBits(&src);
-  }
-  out->UnlockBits(&dst);
-  if (!ok) return nullptr;
-  return out;
-}
+PixelsView ViewOf(const Frame& f) { return PixelsView{f.bits, f.width, f.height, f.Stride()}; }
 
 }  // namespace
 
-DecodedPicture::DecodedPicture() = default;
-DecodedPicture::~DecodedPicture() {
-  reductions.clear();
-  image.reset();  // before the stream it may read from
-  if (stream) stream->Release();
+std::shared_ptr<Frame> Frame::Make(int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<unsigned long long>(width) * height > kMaxPixels) return nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // rows top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib || !bits) {
+    if (dib) DeleteObject(dib);
+    return nullptr;
+  }
+  std::shared_ptr<Frame> f(new Frame);
+  f->dib = dib;
+  f->bits = static_cast<std::uint8_t*>(bits);
+  f->width = width;
+  f->height = height;
+  return f;
+}
+
+Frame::~Frame() {
+  if (dib) DeleteObject(dib);
 }
 
 PictureDecoder::PictureDecoder() = default;
@@ -155,34 +139,66 @@ std::unique_ptr<DecodedPicture> PictureDecoder::Decode(unsigned id, std::vector<
   auto out = std::make_unique<DecodedPicture>();
   // GDI+ does not report the orientation everywhere: read it from the bytes.
   const Orientation o = OrientationFor(ReadExifOrientation(bytes.data(), bytes.size()));
-  // GDI+ may read the picture from its stream later: the stream (a copy of
-  // the bytes) stays with the picture.
-  out->stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
+  IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
   bytes = {};
-  if (!out->stream) return nullptr;
-  out->image.reset(new Gdiplus::Bitmap(out->stream));
-  const UINT w = out->image->GetWidth(), h = out->image->GetHeight();
-  if (out->image->GetLastStatus() != Gdiplus::Ok || w == 0 || h == 0 ||
-      static_cast<unsigned long long>(w) * h > kMaxPixels)
-    return nullptr;
-  if (Cancelled(id)) return nullptr;
-
-  if (!o.Identity()) {
-    if (out->image->RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode())) != Gdiplus::Ok)
-      return nullptr;
-    out->image->RemovePropertyItem(PropertyTagOrientation);  // a saved copy must not be turned twice
+  if (!stream) return nullptr;
+  std::shared_ptr<Frame> full;
+  {
+    Gdiplus::Bitmap image(stream);
+    UINT w = image.GetWidth(), h = image.GetHeight();
+    bool ok = image.GetLastStatus() == Gdiplus::Ok && w > 0 && h > 0 &&
+              static_cast<unsigned long long>(w) * h <= kMaxPixels && !Cancelled(id);
+    if (ok && !o.Identity())
+      ok = image.RotateFlip(static_cast<Gdiplus::RotateFlipType>(o.RotateFlipCode())) == Gdiplus::Ok;
+    if (ok) {
+      image.GetRawFormat(&out->format);
+      w = image.GetWidth();
+      h = image.GetHeight();
+      full = Frame::Make(static_cast<int>(w), static_cast<int>(h));
+      ok = full && !Cancelled(id);
+    }
+    if (ok) {
+      // GDI+ converts straight into the frame: no second full-size copy.
+      Gdiplus::Rect all(0, 0, static_cast<INT>(w), static_cast<INT>(h));
+      Gdiplus::BitmapData data{};
+      data.Width = w;
+      data.Height = h;
+      data.Stride = full->Stride();
+      data.PixelFormat = PixelFormat32bppPARGB;
+      data.Scan0 = full->bits;
+      ok = image.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                          PixelFormat32bppPARGB, &data) == Gdiplus::Ok;
+      if (ok) {
+        image.UnlockBits(&data);
+      } else {
+        // A GDI+ without caller buffers: its own copy, row by row.
+        Gdiplus::BitmapData own{};
+        ok = image.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &own) == Gdiplus::Ok;
+        if (ok) {
+          for (UINT y = 0; y < h; ++y)
+            std::memcpy(full->bits + static_cast<std::ptrdiff_t>(y) * full->Stride(),
+                        static_cast<const BYTE*>(own.Scan0) + static_cast<INT_PTR>(y) * own.Stride, w * 4u);
+          image.UnlockBits(&own);
+        }
+      }
+    }
+    if (!ok) full.reset();
   }
-  if (Cancelled(id)) return nullptr;
+  stream->Release();
+  if (!full || Cancelled(id)) return nullptr;
+  out->frames.push_back(full);
 
   // Reductions: half the picture each way, then each next half the one
   // before, averaged (so small paints stay smooth without a costly filter).
-  Gdiplus::Bitmap* from = out->image.get();
-  while (std::max(from->GetWidth(), from->GetHeight()) / 2 >= kSmallestSide) {
-    std::unique_ptr<Gdiplus::Bitmap> r = Halve(from, [&] { return Cancelled(id); });
-    if (Cancelled(id)) return nullptr;
-    if (!r) break;  // short of memory: paint from what there is
-    out->reductions.push_back(std::move(r));
-    from = out->reductions.back().get();
+  for (;;) {
+    const Frame& from = *out->frames.back();
+    if (std::max(from.width, from.height) / 2 < kSmallestSide) break;
+    std::shared_ptr<Frame> half = Frame::Make(from.width / 2, from.height / 2);
+    if (!half) break;  // short of memory: paint from what there is
+    if (!Halve(ViewOf(from), PixelsOut{half->bits, half->width, half->height, half->Stride()},
+               [&] { return Cancelled(id); }))
+      return nullptr;
+    out->frames.push_back(std::move(half));
   }
   return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // PictureDecoder: decodes a large picture off the viewer thread (GDI+ decode,
 // EXIF orientation, and a few reductions kept beside the picture so that
-// painting it small never scales the full picture again). One job at a time:
+// painting it small never scales the full picture again), into frames that
+// other threads may read too. One job at a time:
 // a newer Start, a Cancel or the destructor makes older work stop at its next
 // step, and its result is freed, never handed out.
 #include <windows.h>
@@ -15,23 +16,32 @@
 #include <thread>
 #include <vector>
 
-namespace Gdiplus {
-class Bitmap;
-}
-
 namespace pictoscope::win {
 
-struct DecodedPicture {
-  DecodedPicture();
-  ~DecodedPicture();
-  DecodedPicture(const DecodedPicture&) = delete;
-  DecodedPicture& operator=(const DecodedPicture&) = delete;
+// A picture's pixels in a DIB section: premultiplied BGRA, rows top-down,
+// four bytes a pixel. Never changed once made, so threads may share one.
+struct Frame {
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  // Null when the system has no room for it.
+  static std::shared_ptr<Frame> Make(int width, int height);
 
-  IStream* stream = nullptr;               // the picture's bytes, read by GDI+
-  std::unique_ptr<Gdiplus::Bitmap> image;  // upright, full size
-  // The first half the picture each way, each next half the one before;
+  HBITMAP dib = nullptr;
+  std::uint8_t* bits = nullptr;
+  int width = 0, height = 0;
+  int Stride() const { return width * 4; }
+
+ private:
+  Frame() = default;
+};
+using FramePtr = std::shared_ptr<const Frame>;
+
+struct DecodedPicture {
+  // The upright picture at full size, then each next half the one before,
   // down to about the size of a thumbnail.
-  std::vector<std::unique_ptr<Gdiplus::Bitmap>> reductions;
+  std::vector<FramePtr> frames;
+  GUID format{};  // the encoded format, as GDI+ names it
 };
 
 class PictureDecoder {

@@ -54,20 +54,31 @@ void CPrevViewItem::LoadFromMemory(const void* data, size_t size) {
 }
 
 void CPrevViewItem::ShowDecoded(DecodedPicture& decoded) {
-  if (!decoded.image) {
+  if (decoded.frames.empty()) {
     ShowError();
     return;
   }
+  // A thumbnail needs no more than the smallest reduction: a copy of its own
+  // (the frames go with the decoded picture).
+  const Frame& small = *decoded.frames.back();
+  auto copy = std::make_unique<Gdiplus::Bitmap>(small.width, small.height, PixelFormat32bppPARGB);
+  Gdiplus::Rect all(0, 0, small.width, small.height);
+  Gdiplus::BitmapData data{};
+  data.Width = static_cast<UINT>(small.width);
+  data.Height = static_cast<UINT>(small.height);
+  data.Stride = small.Stride();
+  data.PixelFormat = PixelFormat32bppPARGB;
+  data.Scan0 = small.bits;
+  if (copy->GetLastStatus() != Gdiplus::Ok ||
+      copy->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
+                     &data) != Gdiplus::Ok) {
+    ShowError();
+    return;
+  }
+  copy->UnlockBits(&data);
   DropCache();
   FreeImage();
-  if (!decoded.reductions.empty()) {
-    // A thumbnail needs no more; the rest goes with the decoded picture.
-    m_image = decoded.reductions.back().release();
-  } else {
-    m_image = decoded.image.release();
-    m_stream = decoded.stream;  // GDI+ may still read the picture from it; the kit releases it
-    decoded.stream = nullptr;
-  }
+  m_image = copy.release();
   OnImageLoaded();
   Invalidate();
 }
