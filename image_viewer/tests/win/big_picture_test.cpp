@@ -48,10 +48,6 @@ std::string MakeBigJpeg(int w, int h, Gdiplus::Color colour) {
   return out;
 }
 
-DWORD Centre(HWND h) {
-  const zq::test::Pixels s = Grab(h);
-  return s.At(s.w / 2, s.h / 2);
-}
 
 const std::string& BigGreen() {
   static const std::string bytes = MakeBigJpeg(3000, 2000, Gdiplus::Color(0, 200, 0));

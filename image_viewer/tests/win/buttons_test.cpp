@@ -5,10 +5,6 @@
 namespace viewer_test {
 namespace {
 
-DWORD Centre(HWND h) {
-  const zq::test::Pixels s = Grab(h);
-  return s.At(s.w / 2, s.h / 2);
-}
 bool CentreIs(HWND h, int r, int g, int b) {
   return zq::test::WaitUntil([&] { return zq::test::Near(Centre(h), Rgb(r, g, b), 10); });
 }

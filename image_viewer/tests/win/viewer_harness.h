@@ -262,6 +262,31 @@ inline std::vector<DWORD> Quadrants(const zq::test::Pixels& s, RECT b) {
           s.At(b.left + w / 4, b.top + 3 * h / 4), s.At(b.left + 3 * w / 4, b.top + 3 * h / 4)};
 }
 
+// The colour in the middle of the client area.
+inline DWORD Centre(HWND h) {
+  const zq::test::Pixels s = Grab(h);
+  return s.At(s.w / 2, s.h / 2);
+}
+
+// Waits until the screen shows the 90 x 60 quarters picture (red, green,
+// blue, white) at its natural size (and `ready` holds), then checks each
+// quarter's colour.
+template <class Ready>
+void ExpectQuartersShown(HWND h, Ready ready) {
+  zq::test::Pixels shot;
+  RECT box{};
+  EXPECT_TRUE(zq::test::WaitUntil([&] {
+    shot = Grab(h);
+    box = PictureBox(shot);
+    return ready() && box.right - box.left == S(90) && box.bottom - box.top == S(60);
+  })) << box.right - box.left << "x" << box.bottom - box.top;
+  const auto q = Quadrants(shot, box);
+  EXPECT_TRUE(zq::test::Near(q[0], Rgb(255, 0, 0), 60)) << std::hex << q[0];
+  EXPECT_TRUE(zq::test::Near(q[1], Rgb(0, 255, 0), 60)) << std::hex << q[1];
+  EXPECT_TRUE(zq::test::Near(q[2], Rgb(0, 0, 255), 60)) << std::hex << q[2];
+  EXPECT_TRUE(zq::test::Near(q[3], Rgb(255, 255, 255), 60)) << std::hex << q[3];
+}
+
 // The tip icon's colour, near the top of the icon's disc (the icon sits in
 // the upper half of the centred tip box; its mark leaves that spot alone).
 inline DWORD TipIconColour(HWND h) {

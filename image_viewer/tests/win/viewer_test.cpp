@@ -197,19 +197,7 @@ TEST_F(Viewer, EveryExifOrientationIsShownAndCopiedUpright) {
   for (int n = 1; n <= 8; ++n) {
     SCOPED_TRACE("orientation " + std::to_string(n));
     // On screen: a 90 x 60 picture with red top left, green top right, blue bottom left.
-    zq::test::Pixels shot;
-    RECT box{};
-    EXPECT_TRUE(zq::test::WaitUntil([&] {
-      shot = Grab(h);
-      box = PictureBox(shot);
-      return g_host.Requested("https://exif/" + std::to_string(n) + ".jpg") && box.right - box.left == S(90) &&
-             box.bottom - box.top == S(60);
-    })) << box.right - box.left << "x" << box.bottom - box.top;
-    const auto q = Quadrants(shot, box);
-    EXPECT_TRUE(zq::test::Near(q[0], Rgb(255, 0, 0), 60)) << std::hex << q[0];
-    EXPECT_TRUE(zq::test::Near(q[1], Rgb(0, 255, 0), 60)) << std::hex << q[1];
-    EXPECT_TRUE(zq::test::Near(q[2], Rgb(0, 0, 255), 60)) << std::hex << q[2];
-    EXPECT_TRUE(zq::test::Near(q[3], Rgb(255, 255, 255), 60)) << std::hex << q[3];
+    ExpectQuartersShown(h, [&] { return g_host.Requested("https://exif/" + std::to_string(n) + ".jpg"); });
     // On the clipboard: the same, at natural size.
     const DWORD seq = GetClipboardSequenceNumber();
     zq::test::Activate(h);
@@ -526,18 +514,7 @@ void TakeScreenshots(const std::wstring& suffix) {
   const std::wstring dir = ArtifactFolder();
   // Each picture is saved once the screen shows what it is meant to show.
   // 1. quad.png fitted: red, green, blue and white quarters.
-  zq::test::Pixels shot;
-  RECT box{};
-  EXPECT_TRUE(zq::test::WaitUntil([&] {
-    shot = Grab(h);
-    box = PictureBox(shot);
-    return box.right - box.left == S(90) && box.bottom - box.top == S(60);
-  })) << box.right - box.left << "x" << box.bottom - box.top;
-  const auto q = Quadrants(shot, box);
-  EXPECT_TRUE(zq::test::Near(q[0], Rgb(255, 0, 0), 60)) << std::hex << q[0];
-  EXPECT_TRUE(zq::test::Near(q[1], Rgb(0, 255, 0), 60)) << std::hex << q[1];
-  EXPECT_TRUE(zq::test::Near(q[2], Rgb(0, 0, 255), 60)) << std::hex << q[2];
-  EXPECT_TRUE(zq::test::Near(q[3], Rgb(255, 255, 255), 60)) << std::hex << q[3];
+  ExpectQuartersShown(h, [] { return true; });
   EXPECT_TRUE(SavePng(h, dir + L"picture" + suffix + L".png"));
   // 2. The toolbar (its grey at the bottom) with the strip above it (its darker grey).
   ClickTool(h, PreviewBoxAt(h));
