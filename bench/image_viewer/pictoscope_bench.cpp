@@ -104,6 +104,9 @@ bool MakeJpeg(const std::wstring& path) {
       const long long dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
       if (d2 <= 1100LL * 1100) {
         r = kDiscR, g = kDiscG, b = kDiscB;
+        // Dark lines across the disc too: zoomed in until the disc fills the
+        // window, each step still changes what the middle row shows.
+        if (((x ^ y) & 63) < 3) r = g = b = 30;
       } else {
         const int tile = (x / 250 + y / 250) & 1, tint = ((x / 250) * 37 + (y / 250) * 91) % 64;
         if (tile) r = (r + tint * 2) / 2, g = (g + 255 - tint * 3) / 2;
