@@ -9,6 +9,14 @@ Rect Normalized(const Rect& r) {
               std::max(r.top, r.bottom)};
 }
 
+std::vector<Rect> OutlineBands(const Rect& r, int penWidth) {
+  const Rect n = Normalized(r);
+  if (penWidth <= 0 || penWidth % 2 != 0 || n.Width() <= penWidth || n.Height() <= penWidth) return {};
+  const int h = penWidth / 2;
+  return {Rect{n.left - h, n.top - h, n.right + h, n.top + h}, Rect{n.left - h, n.bottom - h, n.right + h, n.bottom + h},
+          Rect{n.left - h, n.top + h, n.left + h, n.bottom - h}, Rect{n.right - h, n.top + h, n.right + h, n.bottom - h}};
+}
+
 Rect Inflated(const Rect& r, int dx, int dy) { return Rect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy}; }
 
 Rect Offsetted(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }

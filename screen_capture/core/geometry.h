@@ -4,6 +4,7 @@
 // is (0, 0)), and colours in the COLORREF layout (0x00BBGGRR).
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zc::core {
 
@@ -55,6 +56,12 @@ Rect Union(const Rect& a, const Rect& b);
 // one rectangle and not the other, and both frames. All empty when the
 // rectangle did not change. Both are normalised first.
 std::array<Rect, 4> FrameChangeBands(const Rect& before, const Rect& after, int margin);
+// The pixels a rectangle's outline covers, drawn with a centred pen of
+// `penWidth` and square corners, as four bands (top, bottom, left, right)
+// that do not overlap, when all its edges fall on whole pixels (an even pen
+// width) and it has an inside; otherwise none (the outline covers parts of
+// pixels there, or is one filled rectangle). Normalised first.
+std::vector<Rect> OutlineBands(const Rect& r, int penWidth);
 // (min x, min y, max x, max y) of two points.
 Rect RectFromPoints(Point a, Point b);
 // Inclusive containment: left <= x <= right and top <= y <= bottom.

@@ -86,6 +86,15 @@ class ElementPainter : public core::ElementVisitor {
   void Visit(const core::CRectangle& r) override {
     Gdiplus::Graphics g(dc_);
     Setup(g);
+    const std::vector<core::Rect> bands = core::OutlineBands(r.drawn, r.penWidth);
+    if (!bands.empty()) {
+      // Edges on whole pixels: the outline's own pixels, filled. GDI+ under
+      // wine rasterises a stroked outline over all of its inside whatever
+      // the clip, which made every drag step of a large rectangle slow.
+      Gdiplus::SolidBrush brush(ColorOf(r.argb));
+      for (const core::Rect& b : bands) g.FillRectangle(&brush, b.left, b.top, b.Width(), b.Height());
+      return;
+    }
     Gdiplus::Pen pen(ColorOf(r.argb), static_cast<Gdiplus::REAL>(r.penWidth));
     g.DrawRectangle(&pen, r.drawn.left, r.drawn.top, r.drawn.Width(), r.drawn.Height());
   }

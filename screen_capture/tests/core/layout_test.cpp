@@ -324,6 +324,42 @@ TEST(Frame, ChangeBandsHoldWhatAFrameChangeTouches) {
   EXPECT_EQ(Union(Rect{0, 5, 2, 6}, Rect{1, 2, 3, 4}), (Rect{0, 2, 3, 6}));
 }
 
+// A rectangle's outline with edges on whole pixels is filled as bands:
+// every pixel of the outline (the outer rectangle less the inner one) in
+// exactly one band, nothing else; where the edges cut pixels, or nothing is
+// left inside, there are no bands (the outline is stroked instead).
+TEST(Frame, OutlineBandsCoverTheOutlineOnce) {
+  struct Row {
+    const char* name;
+    Rect rect;
+    int pen;
+    bool banded;
+  } rows[] = {
+      {"2 px pen", {10, 10, 30, 25}, 2, true},
+      {"6 px pen", {5, 8, 40, 30}, 6, true},
+      {"drawn inside out", {30, 25, 10, 10}, 4, true},
+      {"1 px pen cuts pixels", {10, 10, 30, 25}, 1, false},
+      {"3 px pen cuts pixels", {10, 10, 30, 25}, 3, false},
+      {"no inside left", {10, 10, 16, 30}, 6, false},
+      {"no pen", {10, 10, 30, 25}, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::vector<Rect> bands = OutlineBands(r.rect, r.pen);
+    ASSERT_EQ(bands.size(), r.banded ? 4u : 0u);
+    if (!r.banded) continue;
+    const Rect n = Normalized(r.rect);
+    const Rect outer = Inflated(n, r.pen / 2, r.pen / 2), inner = Inflated(n, -r.pen / 2, -r.pen / 2);
+    for (int y = -5; y < 50; ++y)
+      for (int x = -5; x < 50; ++x) {
+        const Point p{x, y};
+        int in = 0;
+        for (const Rect& b : bands) in += b.Contains(p);
+        ASSERT_EQ(in, outer.Contains(p) && !inner.Contains(p) ? 1 : 0) << x << "," << y;
+      }
+  }
+}
+
 TEST(Frame, SelectionRect) {
   const Rect hovered{20, 20, 50, 50};
   EXPECT_EQ(SelectionRect(false, hovered, kNoSelection), hovered);
