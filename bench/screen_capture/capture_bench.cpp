@@ -37,19 +37,54 @@ void SendMove(POINT p) {
 
 bool StrongRed(uint32_t c) { return Red(c) > 200 && Green(c) < 80 && Blue(c) < 80; }
 
+// CPU time (user and kernel) a thread has used so far, in ms. The system
+// counts it in clock ticks (10 ms here): only a sum over many steps says
+// something, and it is not inflated by other programs sharing the cores.
+double ThreadCpuMs(HANDLE thread) {
+  FILETIME created, exited, kernel, user;
+  if (!thread || !GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
+  auto ms = [](const FILETIME& f) {
+    return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4;
+  };
+  return ms(kernel) + ms(user);
+}
+
+struct Steps {
+  std::vector<double> times;  // input to screen, ms
+  double cpuPerStep = 0;      // the capture thread's CPU per step, ms
+};
+
 // Drag steps of `step` pixels to the right and back from `from` (button
-// down), each timed from the input until `shown(dx)` holds for the offset
-// the step went to. Returns the times in ms.
-std::vector<double> DragSteps(POINT from, int rounds, int step, const std::function<bool(int dx)>& shown) {
-  std::vector<double> times;
+// down), each timed from the input until the screen shows `shown(dx)` for
+// the offset the step went to. Between reads of the screen the bench waits
+// on the capture window's thread, never on a clock: an empty message sent to
+// the window returns only once its thread is back at its queue, so a step
+// being painted holds the bench until the paint is done, and the figure is
+// the step's way through the system and its repaint plus one read of a
+// pixel, not a polling period. Beside it, the CPU the capture thread spent
+// per step (its input handling and repaint, and its answer to the display
+// server's echo of the move).
+Steps DragSteps(HWND w, HANDLE captureThread, POINT from, int rounds, int step,
+                const std::function<bool(int dx)>& shown) {
+  Steps out;
+  const double cpu0 = ThreadCpuMs(captureThread);
   for (int i = 0; i < rounds; ++i) {
     const int dx = (i % 2 == 0) ? step : 0;
-    double a = Now();
+    const double a = Now();
     SendMove(POINT{from.x + dx, from.y});
-    if (!WaitUntil([&] { return shown(dx); }, 5000)) continue;
-    times.push_back(Now() - a);
+    bool seen = false;
+    while (!(seen = shown(dx)) && Now() - a < 5000) {
+      DWORD_PTR r = 0;
+      SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &r);
+    }
+    if (seen) out.times.push_back(Now() - a);
+    // The capture thread answers the pointer's echo from the display server
+    // (the same place again) before the next step starts.
+    PumpFor(20);
+    Drain(w);
   }
-  return times;
+  out.cpuPerStep = rounds > 0 ? (ThreadCpuMs(captureThread) - cpu0) / rounds : 0;
+  return out;
 }
 
 }  // namespace
@@ -80,7 +115,12 @@ int main(int argc, char** argv) {
   double firstFrame = Now() - t0;
   WaitCaptureReady();
 
-  // A selection; its frame's right edge (the highlight colour) a quarter down.
+  HWND w = FindCaptureWindow();
+  HANDLE captureThread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetWindowThreadProcessId(w, nullptr));
+
+  // A selection; its frame's right edge (the highlight colour) a quarter
+  // down: the rightmost pixel of that colour on the row (the left edge has
+  // it too, the magnifier and the toolbar are below).
   auto at = [&](double fx, double fy) { return POINT{v.x + static_cast<int>(v.w * fx), v.y + static_cast<int>(v.h * fy)}; };
   Drag(at(0.1, 0.1), at(0.8, 0.8));
   WaitUntil(ToolbarVisible, 5000);
@@ -89,23 +129,23 @@ int main(int argc, char** argv) {
   const int rowY = at(0.5, 0.3).y;
   int frameX = -1;
   {
-    const int x0 = at(0.7, 0.3).x;
-    Pixels row = GrabScreen(RECT{x0, rowY, at(0.9, 0.3).x, rowY + 1});
+    Pixels row = GrabScreen(RECT{v.x, rowY, v.x + v.w, rowY + 1});
     for (int x = 0; x < row.w; ++x)
-      if (row.At(x, 0) == kFrame) frameX = x0 + x;
+      if (row.At(x, 0) == kFrame) frameX = v.x + x;
   }
   // Selection drag steps: moved by its inside, 4 px right and back.
-  std::vector<double> selectionSteps;
+  Steps selection;
   if (frameX >= 0) {
     POINT grip = at(0.45, 0.45);
     MoveTo(grip);
     ButtonDown();
-    selectionSteps = DragSteps(grip, rounds * 2, 4, [&](int dx) { return PixelAt(POINT{frameX + dx, rowY}) == kFrame; });
+    selection = DragSteps(w, captureThread, grip, rounds * 2, 4,
+                          [&](int dx) { return PixelAt(POINT{frameX + dx, rowY}) == kFrame; });
     ButtonUp();
     PumpFor(300);
   } else {
     Pixels row = GrabScreen(RECT{at(0.8, 0.3).x - 3, rowY, at(0.8, 0.3).x + 3, rowY + 1});
-    fprintf(stderr, "selection frame not found on row %d:", rowY);
+    fprintf(stderr, "selection frame not found on row %d; around its place:", rowY);
     for (int x = 0; x < row.w; ++x) fprintf(stderr, " %06X", row.At(x, 0));
     fprintf(stderr, "\n");
   }
@@ -119,22 +159,21 @@ int main(int argc, char** argv) {
   // Shape drag steps: a rectangle's corner, 4 px right and back (its right
   // side in red a little above the corner).
   pick(0);
-  std::vector<double> shapeSteps;
+  Steps shape;
   {
     POINT corner = at(0.4, 0.4);
     MoveTo(at(0.2, 0.2));
     ButtonDown();
     MoveTo(corner);
     PumpFor(300);
-    shapeSteps = DragSteps(corner, rounds * 2, 4,
-                           [&](int dx) { return StrongRed(PixelAt(POINT{corner.x + dx, corner.y - 20})); });
+    shape = DragSteps(w, captureThread, corner, rounds * 2, 4,
+                      [&](int dx) { return StrongRed(PixelAt(POINT{corner.x + dx, corner.y - 20})); });
     ButtonUp();
   }
   MoveTo(at(0.5, 0.3));
   PumpFor(300);
 
-  HWND w = FindCaptureWindow();
-  std::vector<double> paints, blits, memBlits, windowBlits;
+  std::vector<double> paints, smallPaints, blits, memBlits, windowBlits;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
   HBITMAP bmp = CreateCompatibleBitmap(screen, v.w, v.h);
@@ -159,13 +198,27 @@ int main(int argc, char** argv) {
     GetPixel(wdc, v.w - 1, v.h - 1);
     windowBlits.push_back(Now() - a);
     ReleaseDC(w, wdc);
-    // The capture thread paints while this call waits for it.
-    InvalidateRect(w, nullptr, FALSE);
-    a = Now();
-    DWORD_PTR r = 0;
-    SendMessageTimeoutW(w, WM_PAINT, 0, 0, SMTO_NORMAL, 20000, &r);
-    paints.push_back(Now() - a);
   }
+  // The capture thread paints while this call waits for it; a pixel read of
+  // the screen then waits until the frame has reached it, as the baseline's
+  // read does. Each kind of repaint in a loop of its own, for its CPU.
+  auto repaints = [&](const RECT* area, std::vector<double>& times) {
+    const double cpu0 = ThreadCpuMs(captureThread);
+    for (int i = 0; i < rounds; ++i) {
+      InvalidateRect(w, area, FALSE);
+      const double a = Now();
+      DWORD_PTR r = 0;
+      SendMessageTimeoutW(w, WM_PAINT, 0, 0, SMTO_NORMAL, 20000, &r);
+      PixelAt(area ? POINT{v.x + area->left, v.y + area->top} : POINT{v.x + v.w - 1, v.y + v.h - 1});
+      times.push_back(Now() - a);
+    }
+    return (ThreadCpuMs(captureThread) - cpu0) / rounds;
+  };
+  const double fullCpu = repaints(nullptr, paints);
+  // The least a repaint costs: a 16 x 16 area away from the selection's
+  // frame (every repaint also redraws the magnifier where it was and is).
+  const RECT corner{8, 8, 24, 24};
+  const double smallCpu = repaints(&corner, smallPaints);
   SelectObject(mem2, old2);
   DeleteObject(bmp2);
   DeleteDC(mem2);
@@ -175,19 +228,21 @@ int main(int argc, char** argv) {
   ReleaseDC(nullptr, screen);
   PressKey(VK_ESCAPE);
   WaitCaptureGone();
+  if (captureThread) CloseHandle(captureThread);
 
   double p = Median(paints), b = Median(blits), m = Median(memBlits), wb = Median(windowBlits);
-  double sel = Median(selectionSteps), shape = Median(shapeSteps);
-  printf("screen %dx%d, %d rounds\n", v.w, v.h, rounds);
-  printf("  BitBlt memory->window  %8.2f ms (median; full screen, the baseline)\n", wb);
-  printf("  BitBlt screen->memory  %8.2f ms (median; full screen)\n", b);
-  printf("  BitBlt memory->memory  %8.2f ms (median; full screen)\n", m);
-  printf("  full overlay repaint   %8.2f ms (median; selection, 3 elements, magnifier)\n", p);
+  printf("screen %dx%d, %d rounds (medians; cpu: the capture thread's, mean per repaint or step)\n", v.w, v.h, rounds);
+  printf("  BitBlt memory->window  %8.2f ms (full screen, the baseline)\n", wb);
+  printf("  BitBlt screen->memory  %8.2f ms (full screen)\n", b);
+  printf("  BitBlt memory->memory  %8.2f ms (full screen)\n", m);
+  printf("  full overlay repaint   %8.2f ms, cpu %6.2f ms (selection, 3 elements, magnifier)\n", p, fullCpu);
   printf("  ratio full/window blit %8.2f (goal: at most 3)\n", wb > 0 ? p / wb : 0.0);
-  printf("  selection drag step    %8.2f ms (median of %zu; input to frame on screen; goal: at most 16)\n", sel,
-         selectionSteps.size());
-  printf("  shape drag step        %8.2f ms (median of %zu; input to shape on screen; goal: at most 16)\n", shape,
-         shapeSteps.size());
+  printf("  16 x 16 repaint        %8.2f ms, cpu %6.2f ms (with the magnifier's old and new place)\n",
+         Median(smallPaints), smallCpu);
+  printf("  selection drag step    %8.2f ms, cpu %6.2f ms (%zu steps; input to frame on screen; goal: at most 16)\n",
+         Median(selection.times), selection.cpuPerStep, selection.times.size());
+  printf("  shape drag step        %8.2f ms, cpu %6.2f ms (%zu steps; input to shape on screen; goal: at most 16)\n",
+         Median(shape.times), shape.cpuPerStep, shape.times.size());
   printf("  start to first frame   %8.2f ms\n", firstFrame);
   return 0;
 }
