@@ -36,13 +36,23 @@ constexpr UINT kRefineMs = 150;
 constexpr UINT kScaleTimerId = 0x5A13;
 constexpr UINT kScalePollMs = 15;
 
-// Draws `src` of `frame` (premultiplied) stretched over `dest`.
-void Blend(HDC hdc, const RECT& dest, const Frame& frame, int sx, int sy, int sw, int sh) {
+// Draws `src` of `frame` (premultiplied) stretched over `dest`: blended
+// over what is there, or copied when the picture is opaque.
+void Blend(HDC hdc, const RECT& dest, const Frame& frame, int sx, int sy, int sw, int sh, bool opaque) {
   HDC mem = CreateCompatibleDC(hdc);
   if (!mem) return;
   HGDIOBJ old = SelectObject(mem, frame.dib);
-  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(hdc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, mem, sx, sy, sw, sh, blend);
+  const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+  if (opaque && dw == sw && dh == sh) {
+    BitBlt(hdc, dest.left, dest.top, dw, dh, mem, sx, sy, SRCCOPY);
+  } else if (opaque) {
+    const int mode = SetStretchBltMode(hdc, COLORONCOLOR);
+    StretchBlt(hdc, dest.left, dest.top, dw, dh, mem, sx, sy, sw, sh, SRCCOPY);
+    SetStretchBltMode(hdc, mode);
+  } else {
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(hdc, dest.left, dest.top, dw, dh, mem, sx, sy, sw, sh, blend);
+  }
   SelectObject(mem, old);
   DeleteDC(mem);
 }
@@ -237,6 +247,7 @@ void CMyImageControl::OnDecodeTick() {
   };
   m_frames = std::move(decoded->frames);
   m_format = decoded->format;
+  m_opaque = decoded->opaque;
   m_image = view(*m_frames[0]).release();
   for (size_t i = 1; i < m_frames.size(); ++i) m_reductions.push_back(view(*m_frames[i]));
   OnImageLoaded();  // the kit's frame bookkeeping: one still frame
@@ -487,7 +498,7 @@ void CMyImageControl::PaintFrames(HDC hdc, const pictoscope::RectF& r, const REC
   const RECT& d = key.shown;
   if (d.right <= d.left || d.bottom <= d.top) return;
   if (m_paintCopy && m_paintKey == key) {
-    Blend(hdc, d, *m_paintCopy, 0, 0, m_paintCopy->width, m_paintCopy->height);
+    Blend(hdc, d, *m_paintCopy, 0, 0, m_paintCopy->width, m_paintCopy->height, m_opaque);
     return;
   }
   // Until the copy is made: the nearest reduction stretched by the system,
@@ -501,7 +512,7 @@ void CMyImageControl::PaintFrames(HDC hdc, const pictoscope::RectF& r, const REC
   const int sx = static_cast<int>((d.left - key.x) * fx), sy = static_cast<int>((d.top - key.y) * fy);
   const int sw = std::clamp(static_cast<int>(std::lround((d.right - d.left) * fx)), 1, quick->width - sx);
   const int sh = std::clamp(static_cast<int>(std::lround((d.bottom - d.top) * fy)), 1, quick->height - sy);
-  Blend(hdc, d, *quick, sx, sy, sw, sh);
+  Blend(hdc, d, *quick, sx, sy, sw, sh, m_opaque);
   if ((m_scaleJob || m_scaleFailed) && m_scaleKey == key) return;  // already asked
   // The copy at paint size, from the smallest frame at least as detailed.
   std::shared_ptr<const Frame> source = m_frames[0];

@@ -142,6 +142,7 @@ class CMyImageControl : public skinkit::AnimatedPicture {
   // from them) and its encoded format.
   std::vector<std::shared_ptr<const Frame>> m_frames;
   GUID m_format{};
+  bool m_opaque = false;
   // Where a paint shows the picture: its rectangle and the visible part.
   struct PaintKey {
     int x = 0, y = 0, w = 0, h = 0;

@@ -186,6 +186,16 @@ std::unique_ptr<DecodedPicture> PictureDecoder::Decode(unsigned id, std::vector<
   }
   stream->Release();
   if (!full || Cancelled(id)) return nullptr;
+  // An opaque picture is painted by plain copies, cheaper than blending.
+  out->opaque = true;
+  for (int y = 0; y < full->height && out->opaque; ++y) {
+    const std::uint8_t* p = full->bits + static_cast<std::ptrdiff_t>(y) * full->Stride() + 3;
+    for (int x = 0; x < full->width; ++x, p += 4)
+      if (*p != 0xFF) {
+        out->opaque = false;
+        break;
+      }
+  }
   out->frames.push_back(full);
 
   // Reductions: half the picture each way, then each next half the one

@@ -42,6 +42,7 @@ struct DecodedPicture {
   // down to about the size of a thumbnail.
   std::vector<FramePtr> frames;
   GUID format{};  // the encoded format, as GDI+ names it
+  bool opaque = false;  // no pixel lets the background through
 };
 
 class PictureDecoder {
