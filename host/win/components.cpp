@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/win/scoped.h"
 #include "core/log_line.h"
 #include "core/samples.h"
 #include "win/event_log.h"
@@ -225,12 +226,10 @@ void OnSyncFetched(int id, int code, const char* data, int size, int) {
 FetchResult FetchNow(const std::string& url, DWORD timeoutMs) {
   auto& f = g_components.fetchwell;
   if (!f.lib.usable()) return {};
-  SyncFetch job{CreateEventW(nullptr, TRUE, FALSE, nullptr), {}};
+  const zq::ScopedHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  SyncFetch job{done.Get(), {}};
   const int id = f.create_request(url.data(), static_cast<int>(url.size()));
-  if (id < 1) {
-    CloseHandle(job.done);
-    return {};
-  }
+  if (id < 1) return {};
   {
     std::lock_guard<std::mutex> lock(g_syncMutex);
     g_sync[id] = &job;
@@ -245,7 +244,6 @@ FetchResult FetchNow(const std::string& url, DWORD timeoutMs) {
     g_sync.erase(id);
   }
   if (!ok) (void)f.cancel_request(id);
-  CloseHandle(job.done);
   return out;
 }
 

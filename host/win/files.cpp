@@ -68,15 +68,14 @@ int CountFiles(const std::wstring& folder) {
   if (!Exists(folder)) return -1;
   int n = 0;
   WIN32_FIND_DATAW fd;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return 0;
+  const zq::ScopedFind find(FindFirstFileW((folder + L"\\*").c_str(), &fd));
+  if (!find.Valid()) return 0;
   do {
     const std::wstring name = fd.cFileName;
     if (name == L"." || name == L"..") continue;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) n += CountFiles(folder + L"\\" + name);
     else ++n;
-  } while (FindNextFileW(find, &fd));
-  FindClose(find);
+  } while (FindNextFileW(find.Get(), &fd));
   return n;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
 #include "win/event_log.h"
@@ -43,8 +44,7 @@ void StartRepairTool() {
   a["started"] = ok != 0;
   if (ok) {
     a["pid"] = static_cast<Json::UInt>(pi.dwProcessId);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const zq::ScopedHandle process(pi.hProcess), thread(pi.hThread);  // not kept: the tool runs on its own
   }
   EventLog::Get().Emit("ZenqoFixBrowser", "CreateProcess", a);
 }

@@ -102,11 +102,12 @@ int RunTour(const TourOptions& options) {
   CreateDirectoryW(options.artifactDir.c_str(), nullptr);
   // Pictures of an earlier run would otherwise sit beside this run's page.
   WIN32_FIND_DATAW fd;
-  HANDLE find = FindFirstFileW((options.artifactDir + L"\\shot*.png").c_str(), &fd);
-  if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileW((options.artifactDir + L"\\" + fd.cFileName).c_str());
-    while (FindNextFileW(find, &fd));
-    FindClose(find);
+  {
+    const zq::ScopedFind find(FindFirstFileW((options.artifactDir + L"\\shot*.png").c_str(), &fd));
+    if (find.Valid()) {
+      do DeleteFileW((options.artifactDir + L"\\" + fd.cFileName).c_str());
+      while (FindNextFileW(find.Get(), &fd));
+    }
   }
 
   Tour tour(options.artifactDir);

@@ -12,6 +12,7 @@
 #include "common/testing/win/input.h"
 #include "common/testing/win/screen.h"
 #include "common/testing/win/wait.h"
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
 #include "win/files.h"
@@ -77,20 +78,15 @@ void PaintScenery(HDC dc, const RECT& rc) {
   // Sky: a vertical gradient in bands.
   for (int y = 0; y < h; y += 4) {
     const int k = y * 255 / std::max(1, h);
-    HBRUSH b = CreateSolidBrush(RGB(40 + k / 3, 110 + k / 3, 220 - k / 4));
+    const zq::ScopedBrush b(CreateSolidBrush(RGB(40 + k / 3, 110 + k / 3, 220 - k / 4)));
     RECT band{0, y, w, y + 4};
     FillRect(dc, &band, b);
-    DeleteObject(b);
   }
   auto shape = [&](COLORREF c, auto draw) {
-    HBRUSH b = CreateSolidBrush(c);
-    HPEN p = CreatePen(PS_SOLID, 1, c);
-    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+    const zq::ScopedBrush b(CreateSolidBrush(c));
+    const zq::ScopedPen p(CreatePen(PS_SOLID, 1, c));
+    const zq::ScopedSelect withBrush(dc, b), withPen(dc, p);
     draw();
-    SelectObject(dc, ob);
-    SelectObject(dc, op);
-    DeleteObject(b);
-    DeleteObject(p);
   };
   shape(RGB(255, 214, 80), [&] { Ellipse(dc, w * 3 / 4 - 60, h / 8, w * 3 / 4 + 60, h / 8 + 120); });
   shape(RGB(70, 150, 70), [&] { Ellipse(dc, -w / 4, h * 3 / 5, w * 3 / 4, h * 3 / 2); });
@@ -119,12 +115,10 @@ void PaintScenery(HDC dc, const RECT& rc) {
 
 LRESULT CALLBACK SceneryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    const zq::ScopedPaint dc(hwnd);
     RECT rc;
     GetClientRect(hwnd, &rc);
     PaintScenery(dc, rc);
-    EndPaint(hwnd, &ps);
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;

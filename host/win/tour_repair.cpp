@@ -10,6 +10,7 @@
 #include "common/testing/win/input.h"
 #include "common/testing/win/screen.h"
 #include "common/testing/win/wait.h"
+#include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "win/components.h"
 #include "win/files.h"
@@ -42,7 +43,8 @@ struct Sandbox {
 };
 
 struct RepairRun {
-  PROCESS_INFORMATION pi{};
+  zq::ScopedHandle process, thread;
+  DWORD pid = 0;
   HWND window = nullptr;
 };
 RepairRun g_run;
@@ -121,15 +123,13 @@ std::string Hex(unsigned c) {
 }
 
 void StopTool() {
-  if (g_run.pi.hProcess) {
-    if (WaitForSingleObject(g_run.pi.hProcess, 0) == WAIT_TIMEOUT) {
+  if (const HANDLE process = g_run.process.Get()) {
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
       if (IsWindow(g_run.window)) PostMessageW(g_run.window, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(g_run.pi.hProcess, 5000) == WAIT_TIMEOUT) TerminateProcess(g_run.pi.hProcess, 1);
+      if (WaitForSingleObject(process, 5000) == WAIT_TIMEOUT) TerminateProcess(process, 1);
     }
-    CloseHandle(g_run.pi.hProcess);
-    CloseHandle(g_run.pi.hThread);
   }
-  g_run = {};
+  g_run = {};  // closes the handles
 }
 
 }  // namespace
@@ -157,15 +157,19 @@ TourGroup RepairToolSteps(const TourOptions& options) {
          STARTUPINFOW si{};
          si.cb = sizeof si;
          std::wstring cmd = L"\"" + s.tool + L"\"";
-         t.Check(CreateProcessW(s.tool.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                (kInstall + L"\\Application").c_str(), &si, &g_run.pi) != 0,
-                 "ZenqoFixBrowser.exe started");
+         PROCESS_INFORMATION pi{};
+         const bool started = CreateProcessW(s.tool.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                             (kInstall + L"\\Application").c_str(), &si, &pi) != 0;
+         g_run.process.Reset(pi.hProcess);
+         g_run.thread.Reset(pi.hThread);
+         g_run.pid = pi.dwProcessId;
+         t.Check(started, "ZenqoFixBrowser.exe started");
          g_run.window = WaitForWindow(kWindowClass, nullptr, 20000);
          t.Check(g_run.window != nullptr, "the repair window appeared");
          RECT rc;
          GetWindowRect(g_run.window, &rc);
          Json::Value a;
-         a["pid"] = static_cast<Json::UInt>(g_run.pi.dwProcessId);
+         a["pid"] = static_cast<Json::UInt>(g_run.pid);
          a["width"] = static_cast<int>(rc.right - rc.left);
          a["height"] = static_cast<int>(rc.bottom - rc.top);
          EventLog::Get().Emit("ZenqoFixBrowser", "window", a);
@@ -226,10 +230,10 @@ TourGroup RepairToolSteps(const TourOptions& options) {
          t.Check(repaired, "after the run the sandbox still shows: " + missing);
          t.Shot(g_run.window);
          Click(button);
-         t.WaitUntil([] { return WaitForSingleObject(g_run.pi.hProcess, 0) == WAIT_OBJECT_0; }, 15000,
+         t.WaitUntil([] { return WaitForSingleObject(g_run.process.Get(), 0) == WAIT_OBJECT_0; }, 15000,
                      "the tool did not close on \"修复完成\"");
          DWORD code = 0;
-         GetExitCodeProcess(g_run.pi.hProcess, &code);
+         GetExitCodeProcess(g_run.process.Get(), &code);
          Json::Value a;
          a["exit_code"] = static_cast<Json::UInt>(code);
          EventLog::Get().Emit("ZenqoFixBrowser", "closed", a);

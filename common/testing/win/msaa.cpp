@@ -26,11 +26,6 @@ std::wstring TakeBstr(BSTR b) {
 
 }  // namespace
 
-ComApartment::ComApartment() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-ComApartment::~ComApartment() {
-  if (SUCCEEDED(m_hr)) CoUninitialize();
-}
-
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   timeoutMs = zq::test::Deadline(timeoutMs);
   DWORD start = GetTickCount();

@@ -24,19 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "common/win/scoped.h"
+
 namespace zq::msaa {
 
 // COM for this thread as a single-threaded apartment, for the scope.
-class ComApartment {
+class ComApartment : public zq::ScopedCom {
  public:
-  ComApartment();
-  ~ComApartment();
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  bool ok() const { return SUCCEEDED(m_hr); }
-
- private:
-  HRESULT m_hr;
+  ComApartment() : zq::ScopedCom(COINIT_APARTMENTTHREADED) {}
+  // This scope made the apartment (a thread already in another one is not ok).
+  bool ok() const { return SUCCEEDED(Result()); }
 };
 
 // Pumps this thread's messages until done() holds or timeoutMs passes.
