@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/win/dib.h"
 #include "common/win/image_encoder.h"
 #include "include/pictoscope.h"
 
@@ -275,12 +276,7 @@ std::vector<DWORD> Row(HWND hwnd, int y, int x0 = 0, int width = -1) {
   ClientToScreen(hwnd, &o);
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -1;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  const BITMAPINFO bi = zq::TopDownBitmapInfo(width, 1);
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bmp) {

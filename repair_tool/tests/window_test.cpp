@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/testing/win/msaa.h"
+#include "common/win/dib.h"
 #include "common/win/text_win.h"
 #include "core/item_table.h"
 #include "win/main_frame.h"
@@ -74,12 +75,7 @@ bool ScreenShows(RECT area, uint32_t argb, int tolerance = 40) {
   if (w <= 0 || h <= 0) return false;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
+  const BITMAPINFO bi = zq::TopDownBitmapInfo(w, h);
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool found = false;

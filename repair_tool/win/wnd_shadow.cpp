@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/win/dib.h"
 #include "common/win/scoped.h"
 
 namespace fixbrowser {
@@ -126,20 +127,11 @@ void CWndShadow::Update(HWND parent) {
   std::vector<std::uint32_t> image(static_cast<std::size_t>(sw) * sh);
   if (!MakeShadowImageInto(w, h, WindowSpans(parent, w, h), s, image.data())) return;
 
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = sw;
-  bmi.bmiHeader.biHeight = sh;  // bottom-up: the last image row comes first
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  bmi.bmiHeader.biSizeImage = static_cast<DWORD>(sw) * sh * 4;
+  const BITMAPINFO bmi = zq::TopDownBitmapInfo(sw, sh);
   void* bits = nullptr;
   const zq::ScopedBitmap bmp(CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bmp || !bits) return;
-  auto* dst = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < sh; ++y)
-    std::copy_n(image.data() + static_cast<std::size_t>(y) * sw, sw, dst + static_cast<std::size_t>(sh - 1 - y) * sw);
+  std::copy(image.begin(), image.end(), static_cast<std::uint32_t*>(bits));  // both top row first
 
   const zq::ScopedMemDC mem(nullptr);
   const zq::ScopedSelect selected(mem, bmp);

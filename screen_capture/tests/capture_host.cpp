@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/win/dib.h"
 #include "common/win/scoped.h"
 
 namespace zct {
@@ -201,13 +202,7 @@ LRESULT CALLBACK BackdropProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           px[static_cast<size_t>(y) * w + x] = PatternAt(ox + ps.rcPaint.left + x, oy + ps.rcPaint.top + y);
-      BITMAPINFO bi{};
-      bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-      bi.bmiHeader.biWidth = w;
-      bi.bmiHeader.biHeight = -h;
-      bi.bmiHeader.biPlanes = 1;
-      bi.bmiHeader.biBitCount = 32;
-      bi.bmiHeader.biCompression = BI_RGB;
+      const BITMAPINFO bi = zq::TopDownBitmapInfo(w, h);
       SetDIBitsToDevice(dc, ps.rcPaint.left, ps.rcPaint.top, w, h, 0, 0, 0, h, px.data(), &bi, DIB_RGB_COLORS);
     }
     EndPaint(hwnd, &ps);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/win/dib.h"
 #include "common/win/scoped.h"
 #include "common/win/text_win.h"
 #include "core/cursors.h"
@@ -680,13 +681,7 @@ void CaptureWindow::EnsureBrightPixels() {
   if (brightPixelsValid_ || !screen_->Held()) return;
   int w = screen_->width, h = screen_->height;
   brightPixels_.assign(static_cast<size_t>(w) * h * 4, 0);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = zq::TopDownBitmapInfo(w, h);  // GetDIBits may fill in its colour table
   // The bitmap must not be selected into a DC for GetDIBits.
   SelectObject(screen_->brightDC, screen_->brightOld);
   GetDIBits(screen_->brightDC, screen_->bright, 0, h, brightPixels_.data(), &bi, DIB_RGB_COLORS);

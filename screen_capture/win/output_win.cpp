@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/win/dib.h"
 #include "common/win/image_encoder.h"
 #include "common/win/scoped.h"
 #include "common/win/text_win.h"
@@ -37,13 +38,7 @@ bool DibSurface::Ensure(int w, int h) {
   h = std::max(1, h);
   if (dc_ && w_ == w && h_ == h) return true;
   Release();
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO bi = zq::TopDownBitmapInfo(w, h);
   void* bits = nullptr;
   bmp_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   dc_ = bmp_ ? CreateCompatibleDC(nullptr) : nullptr;

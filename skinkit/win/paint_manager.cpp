@@ -1,3 +1,4 @@
+#include "common/win/dib.h"
 #include "skinkit/win/paint_manager.h"
 
 #include "skinkit/win/accessible.h"
@@ -707,13 +708,7 @@ void PaintManager::DoPaint() {
   if (!m_offscreen || m_bitsSize.cx != w || m_bitsSize.cy != h) {
     m_offscreenDC.Reset();
     m_offscreen.Reset();
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = zq::TopDownBitmapInfo(w, h);
     void* bits = nullptr;
     m_offscreen.Reset(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     m_bits = nullptr;

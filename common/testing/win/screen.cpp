@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/win/dib.h"
 #include "common/win/scoped.h"
 #include "common/win/screen_png.h"
 
@@ -36,13 +37,7 @@ Pixels FromBitmap(HBITMAP bitmap) {
   p.w = info.bmWidth;
   p.h = std::abs(info.bmHeight);
   p.px.assign(static_cast<size_t>(p.w) * p.h, 0);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = p.w;
-  bi.bmiHeader.biHeight = -p.h;  // top-down rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = zq::TopDownBitmapInfo(p.w, p.h);  // GetDIBits may fill in its colour table
   ScopedGetDC screen(nullptr);
   if (GetDIBits(screen, bitmap, 0, static_cast<UINT>(p.h), p.px.data(), &bi, DIB_RGB_COLORS) != p.h) return Pixels{};
   for (uint32_t& v : p.px) v &= 0xFFFFFF;
