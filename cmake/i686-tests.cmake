@@ -11,11 +11,6 @@ set(ZQ_WINE64_ONLY_TESTS
   capture_dpi_tests            # 192 DPI
   capture_two_monitor_tests    # a second monitor left of the primary
   findwell_dpi200_test         # 192 DPI
-  # Not yet: under emulation the capture host tests ran past their 20-minute
-  # limit (on wine64 about 2.5 min); the cause is not found yet. The capture
-  # tool's main paths still run on i686 in the tour (start, select, draw,
-  # finish to a file and the clipboard).
-  capture_host_tests
 )
 
 list(JOIN ZQ_WINE64_ONLY_TESTS " " _zq_ignore)

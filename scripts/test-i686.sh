@@ -19,8 +19,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Test name prefixes per lane, about equal in time under emulation (measured;
 # README, "The shipping i686 build").
-LANE_A='^(zq_common|skinkit|fetchwell|pickwell|pictoscope|fixbrowser)_'
-LANE_B='^(findwell|capture|zqhost)_'
+LANE_A='^(zq_common|skinkit|fetchwell|pickwell|pictoscope|fixbrowser|zqhost)_'
+LANE_B='^(findwell|capture)_'
 
 PIDS=()
 cleanup() {
