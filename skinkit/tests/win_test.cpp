@@ -170,9 +170,15 @@ TEST_F(SkinKitWin, ClicksRaiseNotificationsWithTheirSender) {
   Click(hwnd, Center(ok));
   EXPECT_TRUE(w->Has(L"click:okBtn"));
 
-  // Hovering makes a button hot; leaving the window clears it.
+  // Hovering makes a button hot; leaving the window clears it. The move is
+  // posted while the real pointer is elsewhere, so wine's leave tracking
+  // soon sends a WM_MOUSELEAVE of its own: the state is read once the move
+  // (and only moves) has been handled.
   PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(Center(ok).x, Center(ok).y));
-  Pump(30);
+  MSG move;
+  while (PeekMessageW(&move, hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+    if (!PaintManager::TranslateMessage(&move)) DispatchMessageW(&move);
+  }
   EXPECT_TRUE(ok->GetButtonState() & kStateHot);
   PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
   Pump(30);
