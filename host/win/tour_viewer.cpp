@@ -249,7 +249,10 @@ TourGroup PictoscopeSteps() {
          for (int i = 0; i < 3; ++i) Wheel(at, 1);
          PumpFor(300);
          Click(at, Button::kRight, 150);
-         PumpFor(600);
+         // Clicked only once it is there: on a slow or busy machine the menu
+         // takes a while to open.
+         t.Check(WaitForWindow(L"SkinKitMenu", nullptr, 5000) != nullptr, "the picture's menu did not open");
+         PumpFor(300);  // its first paint, for the shot
          // The menu opens with its corner at the pointer: 16 px inset, 36 px rows,
          // "添加到表情" second; its shadow adds a few pixels.
          t.Shot(VirtualScreen());
