@@ -66,7 +66,7 @@ bool StartCaptureThread(std::shared_ptr<LiveCapture> live, std::unique_ptr<Start
     delete start;  // the thread never took it
     return false;
   }
-  CloseHandle(reinterpret_cast<HANDLE>(h));
+  CloseHandle(reinterpret_cast<HANDLE>(h));  // not kept: the thread reports by messages
   return true;
 }
 
@@ -741,7 +741,7 @@ namespace {
 std::vector<core::Rect> UpdateAreas(HWND hwnd, const core::Rect& frame) {
   constexpr DWORD kMostPieces = 16;
   std::vector<core::Rect> areas;
-  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  zq::ScopedRegion rgn(CreateRectRgn(0, 0, 0, 0));
   if (!rgn) return {frame};
   int kind = GetUpdateRgn(hwnd, rgn, FALSE);
   DWORD size = kind == ERROR ? 0 : GetRegionData(rgn, 0, nullptr);
@@ -756,7 +756,6 @@ std::vector<core::Rect> UpdateAreas(HWND hwnd, const core::Rect& frame) {
   } else if (kind != NULLREGION) {
     areas.push_back(frame);
   }
-  DeleteObject(rgn);
   // Pieces that overlap much (the magnifier's old and new place, the bands
   // of a region) are composed as one: each composition draws with GDI+,
   // whose cost hardly depends on the size drawn.
@@ -793,24 +792,19 @@ void CaptureWindow::Paint() {
   }
   const core::Rect frame{0, 0, screen_->width, screen_->height};
   std::vector<core::Rect> areas = UpdateAreas(hwnd_, frame);
-  PAINTSTRUCT ps;
-  HDC wdc = BeginPaint(hwnd_, &ps);
-  if (!screen_->Held() || !back_.Ensure(screen_->width, screen_->height)) {
-    EndPaint(hwnd_, &ps);
-    return;
-  }
-  if (areas.empty()) areas.push_back(core::Intersection(FromRECT(ps.rcPaint), frame));
+  zq::ScopedPaint wdc(hwnd_);
+  if (!screen_->Held() || !back_.Ensure(screen_->width, screen_->height)) return;
+  if (areas.empty()) areas.push_back(core::Intersection(FromRECT(wdc.Area()), frame));
   for (const core::Rect& a : areas) {
     Compose(a, magnifier);
     BitBlt(wdc, a.left, a.top, a.Width(), a.Height(), back_.dc(), a.left, a.top, SRCCOPY);
   }
   magnifierShown_ = MagnifierArea(magnifier);
-  EndPaint(hwnd_, &ps);
 }
 
 void CaptureWindow::Compose(const core::Rect& area, const core::MagnifierLayout& magnifier) {
   HDC dc = back_.dc();
-  const int saved = SaveDC(dc);
+  zq::ScopedSaveDC saved(dc);
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   core::Rect sel = core::Normalized(SelectionRect());
   if (status_.hasSelection) {
@@ -841,7 +835,6 @@ void CaptureWindow::Compose(const core::Rect& area, const core::MagnifierLayout&
   }
   DrawMagnifier(dc, magnifier, area);
   GdiFlush();
-  RestoreDC(dc, saved);
 }
 
 core::MagnifierLayout CaptureWindow::MagnifierNow() const {

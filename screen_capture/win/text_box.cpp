@@ -26,7 +26,6 @@ CResizeEdit::CResizeEdit() {
 
 CResizeEdit::~CResizeEdit() {
   if (edit_ && IsWindow(edit_)) DestroyWindow(edit_);
-  if (font_) DeleteObject(font_);
 }
 
 core::Size CResizeEdit::Minimum() const {
@@ -81,8 +80,7 @@ void CResizeEdit::ApplyFont() {
                         zq::Utf8ToWide(core::texts::kTextFont).c_str());
   if (!f) return;
   if (edit_) SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
-  if (font_) DeleteObject(font_);
-  font_ = f;
+  font_.Reset(f);
   if (Shown()) {
     GrowToText();
     Repaint();

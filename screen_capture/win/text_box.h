@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/win/scoped.h"
 #include "core/elements.h"
 #include "core/rect_tracker.h"
 
@@ -41,7 +42,7 @@ class CResizeEdit : public core::CRectTracker::CRectTrackerListener {
   core::Size Minimum() const;
 
   HWND edit_ = nullptr;
-  HFONT font_ = nullptr;
+  zq::ScopedFont font_;  // set into the edit, so it outlives it
   WNDPROC oldProc_ = nullptr;
   core::CRectTracker tracker_;
   int boundRight_ = 0, boundBottom_ = 0;
