@@ -4,11 +4,10 @@
 // frames the decoder made, in plain code: the viewer thread only blits it.
 // One job at a time: a newer Start, a Cancel or the destructor drops older
 // work, whose copy is never handed out.
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <utility>
 
+#include "win/latest_job.h"
 #include "win/picture_decoder.h"
 
 namespace pictoscope::win {
@@ -22,30 +21,20 @@ struct PaintJob {
 class PaintScaler {
  public:
   PaintScaler();
-  ~PaintScaler();
-  PaintScaler(const PaintScaler&) = delete;
-  PaintScaler& operator=(const PaintScaler&) = delete;
 
   // Starts `job` and drops any older one; the job's id.
-  unsigned Start(PaintJob job);
-  void Cancel();
+  unsigned Start(PaintJob job) { return m_jobs.Start(std::move(job)); }
+  void Cancel() { m_jobs.Cancel(); }
 
-  enum class State { kRunning, kDone, kFailed, kUnknown };
+  using Jobs = LatestJob<PaintJob, std::shared_ptr<Frame>>;
+  using State = Jobs::State;
   // The state of job `id`; on kDone `out` receives the copy (once).
-  State Take(unsigned id, std::shared_ptr<Frame>* out);
+  State Take(unsigned id, std::shared_ptr<Frame>* out) { return m_jobs.Take(id, out); }
 
  private:
-  void Run();
+  std::shared_ptr<Frame> Scale(unsigned id, const PaintJob& job);
 
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::thread m_worker;
-  bool m_quit = false;
-  unsigned m_job = 0;
-  bool m_jobTaken = true;
-  PaintJob m_next;
-  unsigned m_doneId = 0;
-  std::shared_ptr<Frame> m_result;
+  Jobs m_jobs;
 };
 
 }  // namespace pictoscope::win

@@ -52,87 +52,8 @@ Frame::~Frame() {
   if (dib) DeleteObject(dib);
 }
 
-PictureDecoder::PictureDecoder() = default;
-
-PictureDecoder::~PictureDecoder() {
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_quit = true;
-    ++m_job;
-  }
-  m_wake.notify_all();
-  if (m_worker.joinable()) m_worker.join();
-}
-
-unsigned PictureDecoder::Start(std::vector<std::uint8_t> bytes) {
-  unsigned id;
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (++m_job == 0) ++m_job;  // 0 means "no job"
-    id = m_job;
-    m_bytes = std::move(bytes);
-    m_jobTaken = false;
-    m_result.reset();
-    m_doneId = 0;
-    if (!m_worker.joinable()) m_worker = std::thread(&PictureDecoder::Run, this);
-  }
-  m_wake.notify_all();
-  return id;
-}
-
-void PictureDecoder::Cancel() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  if (++m_job == 0) ++m_job;
-  m_jobTaken = true;
-  m_bytes.clear();
-  m_bytes.shrink_to_fit();
-  m_result.reset();
-  m_doneId = 0;
-}
-
-PictureDecoder::State PictureDecoder::Take(unsigned id, std::unique_ptr<DecodedPicture>* out) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  if (id == 0 || id != m_job) return State::kUnknown;
-  if (m_doneId != id) return State::kRunning;
-  m_doneId = 0;
-  if (m_doneFailed) return State::kFailed;
-  *out = std::move(m_result);
-  return State::kDone;
-}
-
-bool PictureDecoder::Cancelled(unsigned id) {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_quit || id != m_job;
-}
-
-void PictureDecoder::Run() {
-  for (;;) {
-    unsigned id;
-    std::vector<std::uint8_t> bytes;
-    {
-      std::unique_lock<std::mutex> lock(m_lock);
-      m_wake.wait(lock, [this] { return m_quit || !m_jobTaken; });
-      if (m_quit) return;
-      id = m_job;
-      bytes = std::move(m_bytes);
-      m_bytes = {};
-      m_jobTaken = true;
-    }
-    std::unique_ptr<DecodedPicture> result;
-    try {
-      result = Decode(id, bytes);
-    } catch (...) {
-      result.reset();  // out of memory: a failed decode
-    }
-    bytes = {};
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_quit) return;
-    if (id != m_job) continue;  // a newer job or a cancel: this result goes
-    m_result = std::move(result);
-    m_doneFailed = !m_result;
-    m_doneId = id;
-  }
-}
+PictureDecoder::PictureDecoder()
+    : m_jobs([this](unsigned id, std::vector<std::uint8_t>& bytes) { return Decode(id, bytes); }) {}
 
 std::unique_ptr<DecodedPicture> PictureDecoder::Decode(unsigned id, std::vector<std::uint8_t>& bytes) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;

@@ -9,12 +9,12 @@
 
 #include <objidl.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "win/latest_job.h"
 
 namespace pictoscope::win {
 
@@ -48,36 +48,25 @@ struct DecodedPicture {
 class PictureDecoder {
  public:
   PictureDecoder();
-  // Cancels the job and waits for the worker: GDI+ must outlive it.
-  ~PictureDecoder();
-  PictureDecoder(const PictureDecoder&) = delete;
-  PictureDecoder& operator=(const PictureDecoder&) = delete;
+  // The job is dropped and the worker waited for as the decoder goes: GDI+
+  // must outlive it.
 
   // Starts decoding `bytes` (taken) and cancels any older job; the job's id.
-  unsigned Start(std::vector<std::uint8_t> bytes);
+  unsigned Start(std::vector<std::uint8_t> bytes) { return m_jobs.Start(std::move(bytes)); }
   // Cancels the job (if any); its result is never handed out.
-  void Cancel();
+  void Cancel() { m_jobs.Cancel(); }
 
-  enum class State { kRunning, kDone, kFailed, kUnknown };
+  using Jobs = LatestJob<std::vector<std::uint8_t>, std::unique_ptr<DecodedPicture>>;
+  using State = Jobs::State;
   // The state of job `id`; on kDone `out` receives the result (once).
-  State Take(unsigned id, std::unique_ptr<DecodedPicture>* out);
+  State Take(unsigned id, std::unique_ptr<DecodedPicture>* out) { return m_jobs.Take(id, out); }
 
  private:
-  void Run();
-  bool Cancelled(unsigned id);
+  bool Cancelled(unsigned id) { return m_jobs.Cancelled(id); }
   // Frees `bytes` once the picture's stream has its copy.
   std::unique_ptr<DecodedPicture> Decode(unsigned id, std::vector<std::uint8_t>& bytes);
 
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::thread m_worker;
-  bool m_quit = false;
-  unsigned m_job = 0;            // newest job id (0: none)
-  bool m_jobTaken = true;        // the worker took m_bytes of m_job
-  std::vector<std::uint8_t> m_bytes;
-  unsigned m_doneId = 0;         // the finished job whose result waits in m_result
-  bool m_doneFailed = false;
-  std::unique_ptr<DecodedPicture> m_result;
+  Jobs m_jobs;
 };
 
 }  // namespace pictoscope::win
